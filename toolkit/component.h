@@ -14,7 +14,13 @@
 // - A nested group of settings (Font, Title, Marks, Pointer, BackWall, Brush, XValues, ...) is a
 //   sub-object exposed as a CONSTANT Q_PROPERTY of a QObject-derived pointer type.
 // - An event (OnClick, OnCreate) is a Q_PROPERTY of type QString holding the name of the
-//   handler; the loader checks that the form has a public slot `Name(QObject*)` and connects it.
+//   handler; the loader checks that the form has a public slot `Name(QObject*)`. The component
+//   keeps the name in a toolkit::TEvent and calls its Fire(this) when the event happens, which
+//   calls that slot of the form (see toolkit/forms/event.h).
+// - A control that has a place in the form's tab order has an int Q_PROPERTY TabOrder. When the
+//   form is first shown it sorts those controls by it and gives the keyboard focus to the first
+//   one whose focus policy takes Tab focus; a control that should never have the focus (a chart)
+//   keeps Qt::NoFocus.
 
 #include <QObject>
 #include <QWidget>
@@ -24,13 +30,22 @@
 
 namespace toolkit {
 
-// The widget a control created inside `owner` is parented to. Throws std::invalid_argument
-// when `owner` is not a widget.
+// The widget a control created inside `owner` is parented to: the owner's client area when it
+// has one (a form places its controls on an inner, scrolling widget and publishes it as the
+// QWidget* property ClientArea), else the owner itself. Throws std::invalid_argument when `owner`
+// is not a widget.
 inline QWidget* OwnerWidget(QObject* owner) {
+    if (owner == nullptr) {
+        return nullptr;
+    }
+    if (auto* clientArea = qvariant_cast<QWidget*>(owner->property("ClientArea"))) {
+        return clientArea;
+    }
     auto* widget = qobject_cast<QWidget*>(owner);
-    if (owner != nullptr && widget == nullptr) {
-        throw std::invalid_argument(std::string("a control can only be placed on a widget, not on ") +
-                                    owner->metaObject()->className());
+    if (widget == nullptr) {
+        throw std::invalid_argument(
+            std::string("a control can only be placed on a widget, not on ") +
+            owner->metaObject()->className());
     }
     return widget;
 }

@@ -1,0 +1,141 @@
+// A form's layout on screens of other resolutions. Each case starts its own Qt application, on
+// an offscreen screen configured with that resolution, in a child process.
+#include "toolkit/forms/button.h"
+#include "toolkit/forms/form.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QTemporaryFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using toolkit::TButton;
+
+class TTestForm : public toolkit::TForm {
+    Q_OBJECT
+    Q_PROPERTY(toolkit::TButton* Button1 MEMBER Button1)
+    Q_PROPERTY(toolkit::TButton* Button2 MEMBER Button2)
+
+public:
+    explicit TTestForm(QObject* owner)
+        : TForm(owner) {
+        LoadJson(R"({"object": "Form1", "class": "TTestForm",
+            "properties": {"Left": 212, "Top": 127, "Width": 754, "Height": 514,
+                           "Font.Height": -11, "PixelsPerInch": 96, "TextHeight": 13},
+            "children": [
+              {"object": "Button2", "class": "TButton",
+               "properties": {"Left": 24, "Top": 8, "Width": 689, "Height": 385}},
+              {"object": "Button1", "class": "TButton",
+               "properties": {"Left": 288, "Top": 416, "Width": 161, "Height": 41}}]})");
+    }
+    TButton* Button1 = nullptr;
+    TButton* Button2 = nullptr;
+};
+
+struct DpiCase {
+    const char* name;
+    // The screen's logical resolution, and the one its platform takes as 1:1. Where they differ
+    // Qt scales whole windows by their ratio (a device pixel ratio) and reports the base to the
+    // widgets.
+    int logicalDpi;
+    int baseDpi;
+    // Whether the form has to rescale its layout itself.
+    bool rescales;
+    int fontHeight;
+};
+
+// The bounds the form should give a control stored at `stored` for a text height of `height`:
+// each edge times height / 13, rounded.
+QRect Expected(const QRect& stored, int height) {
+    const auto scale = [height](int v) {
+        return static_cast<int>(std::lround(v * height / 13.0));
+    };
+    const int left = scale(stored.x());
+    const int top = scale(stored.y());
+    return {left, top, scale(stored.x() + stored.width()) - left,
+            scale(stored.y() + stored.height()) - top};
+}
+
+QString Text(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Brings Qt up on the configured screen, loads the form and compares; prints what it found.
+bool LayoutMatches(const DpiCase& c, const QString& configFile) {
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + configFile.toLocal8Bit());
+    static int argc = 1;
+    static char program[] = "forms_dpi_test";
+    static char* argv[] = {program, nullptr};
+    QApplication application(argc, argv);
+    TTestForm form(nullptr);
+
+    const int textHeight = c.rescales ? QFontMetrics(form.Font()->ToQFont()).height() : 13;
+    const QRect button1 = Expected(QRect(288, 416, 161, 41), textHeight);
+    const QRect button2 = Expected(QRect(24, 8, 689, 385), textHeight);
+    const double ratio = static_cast<double>(c.logicalDpi) / c.baseDpi;
+    std::fprintf(stderr,
+                 "dpi %d font %d (%d px on the button) ppi %d text height %d button1 %s (%s) "
+                 "button2 %s (%s) window %s device pixel ratio %g\n",
+                 form.logicalDpiY(), form.Font()->Height(), form.Button1->font().pixelSize(),
+                 form.PixelsPerInch(), form.TextHeight(),
+                 qPrintable(Text(form.Button1->geometry())), qPrintable(Text(button1)),
+                 qPrintable(Text(form.Button2->geometry())), qPrintable(Text(button2)),
+                 qPrintable(Text(form.BoundsRect())), form.devicePixelRatioF());
+    return form.Font()->Height() == c.fontHeight &&
+           form.Button1->font().pixelSize() == -c.fontHeight &&
+           form.PixelsPerInch() == (c.rescales ? c.logicalDpi : 96) &&
+           form.TextHeight() == textHeight && form.Button1->geometry() == button1 &&
+           form.Button2->geometry() == button2 && form.BoundsRect() == QRect(212, 127, 754, 514) &&
+           std::abs(form.devicePixelRatioF() - ratio) < 1e-9;
+}
+
+// Runs in the child: exits with 0 when the layout matches. Qt is shut down before the exit.
+[[noreturn]] void CheckLayout(const DpiCase& c) {
+    QTemporaryFile config;
+    if (!config.open()) {
+        std::exit(3);
+    }
+    config.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1920,
+        "height": 1200, "logicalDpi": %1, "logicalBaseDpi": %2}]})")
+                     .arg(c.logicalDpi)
+                     .arg(c.baseDpi)
+                     .toUtf8());
+    config.flush();
+    const bool matches = LayoutMatches(c, config.fileName());
+    config.remove(); // exit() runs no destructors here
+    std::exit(matches ? 0 : 1);
+}
+
+class TFormDpiTest : public testing::TestWithParam<DpiCase> {};
+
+TEST_P(TFormDpiTest, LayoutFollowsTheLogicalResolution) {
+    EXPECT_EXIT(CheckLayout(GetParam()), testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, TFormDpiTest,
+    testing::Values(DpiCase{"designed_for", 96, 96, false, -11},
+                    DpiCase{"dpi_120", 120, 120, true, -14}, // -13.75
+                    DpiCase{"dpi_144", 144, 144, true, -17}, // -16.5
+                    DpiCase{"dpi_192", 192, 192, true, -22},
+                    // The platform scales by 1.5 and 2: the layout stays as stored.
+                    DpiCase{"device_pixel_ratio_1_5", 144, 96, false, -11},
+                    DpiCase{"device_pixel_ratio_2", 192, 96, false, -11}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+// No Qt application here: each case forks and starts its own.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    return RUN_ALL_TESTS();
+}
+
+#include "forms_dpi_test.moc"

@@ -1,0 +1,170 @@
+// Whether the platform Qt will run on can open its display, and what the program says when it
+// cannot.
+#include "toolkit/forms/application.h"
+#include "toolkit/forms/applicationtext.h"
+#include "toolkit/forms/displaycheck.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using toolkit::DisplayEnvironment;
+using toolkit::DisplayProblem;
+
+// Answers for the X servers of a test: ":0" is up, anything else is not.
+std::optional<QString> FakeProbe(const QString& display) {
+    if (display == QLatin1String(":0")) {
+        return std::nullopt;
+    }
+    return QStringLiteral("no X server is reachable");
+}
+
+struct DisplayCase {
+    const char* name;
+    DisplayEnvironment environment;
+    // Empty: the display can be opened.
+    QString expected;
+};
+
+class DisplayProblemTest : public testing::TestWithParam<DisplayCase> {
+protected:
+    static void SetUpTestSuite() {
+        s_runtime = new QTemporaryDir;
+        QFile socket(s_runtime->filePath(QStringLiteral("wayland-1")));
+        ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
+    }
+    static void TearDownTestSuite() { delete s_runtime; }
+
+    // The case's environment with "$RUNTIME" replaced by a folder that holds a "wayland-1".
+    static DisplayEnvironment Environment() {
+        DisplayEnvironment environment = GetParam().environment;
+        environment.runtimeDir.replace(QLatin1String("$RUNTIME"), s_runtime->path());
+        return environment;
+    }
+
+    static QTemporaryDir* s_runtime;
+};
+
+QTemporaryDir* DisplayProblemTest::s_runtime = nullptr;
+
+TEST_P(DisplayProblemTest, NamesTheDisplayAndTheReason) {
+    const auto problem = DisplayProblem(Environment(), FakeProbe);
+    QString expected = GetParam().expected;
+    expected.replace(QLatin1String("$RUNTIME"), s_runtime->path());
+    EXPECT_EQ(problem.value_or(QString()), expected);
+}
+
+DisplayEnvironment Env(QString platform, QString display, QString wayland = {},
+                       QString runtime = {}, QString session = {}) {
+    return {std::move(platform), std::move(display), std::move(wayland), std::move(runtime),
+            std::move(session)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, DisplayProblemTest,
+    testing::Values(
+        DisplayCase{"default_x11_up", Env("", ":0"), ""},
+        DisplayCase{"default_x11_down", Env("", ":9"),
+                    R"(cannot open display ":9": no X server is reachable)"},
+        DisplayCase{"default_no_display", Env("", ""), "cannot open display: DISPLAY is not set"},
+        DisplayCase{"xcb_down", Env("xcb", ":9"),
+                    R"(cannot open display ":9": no X server is reachable)"},
+        DisplayCase{"xcb_with_options", Env("xcb:nograb", ":0"), ""},
+        DisplayCase{"offscreen_needs_nothing", Env("offscreen", ""), ""},
+        DisplayCase{"offscreen_with_options", Env("offscreen:fontengine=freetype", ""), ""},
+        DisplayCase{"minimal_needs_nothing", Env("minimal", ":9"), ""},
+        DisplayCase{"platforms_qt_checks_itself", Env("vnc", ""), ""},
+        DisplayCase{"fallback_used", Env("xcb;offscreen", ""), ""},
+        DisplayCase{"every_fallback_fails_first_reason", Env("xcb;wayland", ":9", "", "$RUNTIME"),
+                    R"(cannot open display ":9": no X server is reachable)"},
+        DisplayCase{"wayland_socket_present", Env("wayland", "", "wayland-1", "$RUNTIME"), ""},
+        DisplayCase{
+            "wayland_socket_missing", Env("wayland", "", "", "$RUNTIME"),
+            R"(cannot open Wayland display "wayland-0": no compositor at "$RUNTIME/wayland-0")"},
+        DisplayCase{"wayland_no_runtime_dir", Env("wayland-egl", "", "wayland-1"),
+                    R"(cannot open Wayland display "wayland-1": XDG_RUNTIME_DIR is not set)"},
+        DisplayCase{"wayland_session_falls_back_to_x11", Env("", ":0", "", "$RUNTIME", "wayland"),
+                    ""},
+        DisplayCase{"wayland_session_without_x11", Env("", "", "wayland-1", "$RUNTIME", "wayland"),
+                    ""},
+        DisplayCase{"x11_session_ignores_wayland", Env("", "", "wayland-1", "$RUNTIME", "x11"),
+                    "cannot open display: DISPLAY is not set"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CurrentDisplayEnvironmentTest, CommandLineOptionsWinOverTheEnvironment) {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("DISPLAY", ":5", 1);
+    char program[] = "derivplot";
+    char platformOption[] = "-platform";
+    char platform[] = "offscreen";
+    char displayOption[] = "--display";
+    char display[] = ":7";
+    char* argv[] = {program, platformOption, platform, displayOption, display, nullptr};
+    const DisplayEnvironment fromArguments = toolkit::CurrentDisplayEnvironment(5, argv);
+    EXPECT_EQ(fromArguments.platform, "offscreen");
+    EXPECT_EQ(fromArguments.x11Display, ":7");
+    const DisplayEnvironment fromEnvironment = toolkit::CurrentDisplayEnvironment(1, argv);
+    EXPECT_EQ(fromEnvironment.platform, "xcb");
+    EXPECT_EQ(fromEnvironment.x11Display, ":5");
+}
+
+TEST(ProbeX11DisplayTest, ReportsADisplayWithoutServer) {
+    const auto reason = toolkit::ProbeX11Display(QStringLiteral(":187"));
+    ASSERT_TRUE(reason.has_value());
+    EXPECT_EQ(*reason, "no X server is reachable or it refused the connection");
+}
+
+TEST(ProbeX11DisplayTest, ReportsAMalformedDisplayName) {
+    EXPECT_EQ(toolkit::ProbeX11Display(QStringLiteral("no-colon-here")).value_or(QString()),
+              "the display name is not valid");
+}
+
+// Initialize() must print one line and exit with status 1 rather than let Qt abort.
+TEST(InitializeDeathTest, ExitsWithOneLineWhenTheDisplayCannotBeOpened) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto initialize = [] {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("DISPLAY", ":187", 1);
+        char program[] = "/usr/bin/derivplot";
+        char* argv[] = {program, nullptr};
+        int argc = 1;
+        toolkit::Application.Initialize(argc, argv);
+    };
+    EXPECT_EXIT(initialize(), testing::ExitedWithCode(1),
+                "^derivplot: cannot open display \":187\": no X server is reachable or it "
+                "refused the connection\n$");
+}
+
+// With -platform offscreen on the command line no display is needed; Qt takes its options out
+// of argc and argv, and the application is named after the program file.
+TEST(InitializeDeathTest, StartsOnThePlatformOfTheCommandLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto initialize = [] {
+        unsetenv("QT_QPA_PLATFORM");
+        unsetenv("DISPLAY");
+        char program[] = "/usr/bin/derivplot";
+        char platformOption[] = "-platform";
+        char platform[] = "offscreen";
+        char extra[] = "extra";
+        char* argv[] = {program, platformOption, platform, extra, nullptr};
+        int argc = 4;
+        toolkit::Application.Initialize(argc, argv);
+        const bool argumentsLeft = argc == 2 && argv[1] == extra && argv[2] == nullptr;
+        const bool named = QCoreApplication::applicationName() ==
+                           toolkit::ApplicationTitle(QCoreApplication::applicationFilePath());
+        std::fprintf(stderr, "arguments %s, name %s\n", argumentsLeft ? "ok" : "wrong",
+                     qPrintable(QCoreApplication::applicationName()));
+        std::exit(argumentsLeft && named ? 0 : 2);
+    };
+    EXPECT_EXIT(initialize(), testing::ExitedWithCode(0), "arguments ok, name forms_display_test");
+}
+
+} // namespace
