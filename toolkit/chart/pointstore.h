@@ -34,6 +34,8 @@ public:
     // queries:
     int Count() const noexcept;
     bool Empty() const noexcept { return Count() == 0; }
+    // The point at `pos`, 0 <= pos < Count() (else std::out_of_range), in O(log n). A label's
+    // text stays where it is for as long as the store lives.
     double X(int pos) const;
     double Y(int pos) const;
     std::string_view Label(int pos) const;
@@ -58,6 +60,8 @@ public:
 
     // Smallest and largest finite y of positions [first, last), with colour and finiteness
     // flags, using per-block summaries: O(block size + log n), not O(last - first).
+    // Ranges here and in ForEach: first >= last is empty; otherwise 0 <= first and
+    // last <= Count(), else std::out_of_range.
     Summary Summarize(int first, int last) const;
 
     // Calls visit(pos, x, y, colour) for each position in [first, last), in order.
@@ -76,84 +80,54 @@ public:
     std::size_t MemoryBytes() const noexcept;
 
 private:
-    struct Block;
-    // Block-level access for the templates above; defined in pointstore.cpp.
-    int BlockCount() const noexcept;
-    const Block& BlockAt(int b) const noexcept;
-    int BlockStart(int b) const noexcept; // position of the block's first point
-    int BlockSize(int b) const noexcept;
-    double BlockFirstX(int b) const noexcept;
-    const double* BlockXs(int b) const noexcept;
-    const double* BlockYs(int b) const noexcept;
-    TColor BlockColour(int b, int offset) const noexcept;
+    // What the templates above need, defined in pointstore.cpp.
+    // A stretch of positions stored contiguously as (x, y) pairs, all of one colour.
+    struct Span {
+        const double* xy;
+        int count;
+        TColor colour;
+    };
+    using XPredicate = bool (*)(const void* predicate, double x);
+
+    void CheckRange(int first, int last) const; // throws std::out_of_range
+    int PartitionPointOf(XPredicate call, const void* predicate) const;
+    // The span starting at `pos`, at most `limit` long. 0 <= pos < Count(), limit > 0.
+    Span SpanAt(int pos, int limit) const noexcept;
 
     struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<Impl> m_impl; // null while the store has never held a point
 };
 
 template <typename Before>
 int PointStore::PartitionPoint(Before before) const {
-    // Find the last block whose first x is still `before`, then search inside it.
-    int lo = 0;
-    int hi = BlockCount();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (before(BlockFirstX(mid))) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-        }
-    }
-    if (lo == 0) {
-        return 0;
-    }
-    const int b = lo - 1;
-    const double* xs = BlockXs(b);
-    int first = 0;
-    int count = BlockSize(b);
-    while (count > 0) {
-        const int step = count / 2;
-        if (before(xs[first + step])) {
-            first += step + 1;
-            count -= step + 1;
-        } else {
-            count = step;
-        }
-    }
-    return BlockStart(b) + first;
+    return PartitionPointOf(
+        [](const void* predicate, double x) {
+            return static_cast<bool>((*static_cast<const Before*>(predicate))(x));
+        },
+        &before);
 }
 
 template <typename Visit>
 void PointStore::ForEach(int first, int last, Visit visit) const {
-    if (first >= last) {
-        return;
-    }
-    int pos = first;
-    int b = 0;
-    {
-        // The last block starting at or before `first`.
-        int lo = 0;
-        int hi = BlockCount();
-        while (hi - lo > 1) {
-            const int mid = lo + (hi - lo) / 2;
-            if (BlockStart(mid) <= first) {
-                lo = mid;
-            } else {
-                hi = mid;
-            }
+    CheckRange(first, last);
+    for (int pos = first; pos < last;) {
+        const Span span = SpanAt(pos, last - pos);
+        for (int i = 0; i < span.count; ++i, ++pos) {
+            visit(pos, span.xy[2 * i], span.xy[2 * i + 1], span.colour);
         }
-        b = lo;
-    }
-    while (pos < last) {
-        const int start = BlockStart(b);
-        const int size = BlockSize(b);
-        const double* xs = BlockXs(b);
-        const double* ys = BlockYs(b);
-        for (int i = pos - start; i < size && pos < last; ++i, ++pos) {
-            visit(pos, xs[i], ys[i], BlockColour(b, i));
-        }
-        ++b;
     }
 }
 
 } // namespace chart
+
+#ifdef DERIVPLOT_FAULT_INJECTION
+// A test hook for running out of memory in the middle of a sampling run.
+namespace chart::testing {
+// Makes the (n+1)-th PointStore::Add from now on, on any store of this thread, throw
+// std::bad_alloc before it changes anything; the n Adds before it and all after it behave as
+// usual (the hook disarms itself when it fires). n >= 0.
+void FailAddAfter(int n);
+// Disarms FailAddAfter before it has fired.
+void ClearAddFailure();
+} // namespace chart::testing
+#endif

@@ -1,0 +1,138 @@
+// The point store under the program's pattern: every click adds one more sampling run of 629
+// points, each landing right after the equal abscissae of the earlier runs; and the chart's
+// per-pixel-column query.
+#include "toolkit/chart/pointstore.h"
+
+#include "curves/curves.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using chart::PointStore;
+
+// The abscissae and function values of one sampling run, as the program computes them.
+struct SamplingRun {
+    std::vector<double> xs;
+    std::vector<double> ys;
+
+    int AddPoint(double x, double y, std::string_view, TColor) {
+        xs.push_back(x);
+        ys.push_back(y);
+        return static_cast<int>(xs.size()) - 1;
+    }
+};
+
+const SamplingRun& Run() {
+    static const SamplingRun run = [] {
+        InitRange();
+        SamplingRun function;
+        SamplingRun derivative;
+        SampleCurves(function, derivative);
+        return function;
+    }();
+    return run;
+}
+
+void AddRun(PointStore& store) {
+    const SamplingRun& run = Run();
+    for (std::size_t i = 0; i < run.xs.size(); ++i) {
+        benchmark::DoNotOptimize(store.Add(run.xs[i], run.ys[i], {}, clRed));
+    }
+}
+
+PointStore StoreWithRuns(int runs) {
+    PointStore store;
+    for (int r = 0; r < runs; ++r) {
+        AddRun(store);
+    }
+    return store;
+}
+
+// Resident memory of the process in bytes, from /proc/self/statm.
+long ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return resident * 4096;
+}
+
+// What a thousand clicks cost in memory: both series filled run by run, interleaved as the
+// program does, measured by the store and as growth of the process's resident set.
+void BM_MemoryAfterClicks(benchmark::State& state) {
+    const int runs = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const long before = ResidentBytes();
+        InitRange();
+        PointStore function;
+        PointStore derivative;
+        struct Target {
+            PointStore& store;
+            int AddPoint(double x, double y, std::string_view label, TColor colour) {
+                return store.Add(x, y, label, colour);
+            }
+        } f{function}, d{derivative};
+        for (int r = 0; r < runs; ++r) {
+            SampleCurves(f, d);
+        }
+        const double points = function.Count() + derivative.Count();
+        state.counters["store_bytes_per_point"] =
+            static_cast<double>(function.MemoryBytes() + derivative.MemoryBytes()) / points;
+        state.counters["rss_bytes_per_point"] =
+            static_cast<double>(ResidentBytes() - before) / points;
+    }
+}
+// Registered first and run once, so that the resident set grows from a heap no earlier
+// benchmark has used.
+BENCHMARK(BM_MemoryAfterClicks)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One more run of 629 Adds into a store already holding range(0) runs. The store is rebuilt
+// (untimed) whenever it has grown by a tenth, so the measured size stays near the nominal one.
+void BM_AddRun(benchmark::State& state) {
+    const int runs = static_cast<int>(state.range(0));
+    const int rebuildAfter = std::max(1, runs / 10);
+    PointStore store = StoreWithRuns(runs);
+    int added = 0;
+    for (auto _ : state) {
+        AddRun(store);
+        if (++added == rebuildAfter) {
+            state.PauseTiming();
+            store = StoreWithRuns(runs);
+            added = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(Run().xs.size()));
+    state.counters["points"] = store.Count();
+    state.counters["bytes_per_point"] = static_cast<double>(store.MemoryBytes()) / store.Count();
+}
+BENCHMARK(BM_AddRun)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Summarize over one pixel column's share of the points of a chart about 700 pixels wide, at
+// successive columns.
+void BM_SummarizeColumn(benchmark::State& state) {
+    const PointStore store = StoreWithRuns(static_cast<int>(state.range(0)));
+    const int width = std::max(1, store.Count() / 700);
+    int first = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.Summarize(first, first + width));
+        first += width;
+        if (first + width > store.Count()) {
+            first = 0;
+        }
+    }
+    state.counters["points_per_column"] = width;
+}
+BENCHMARK(BM_SummarizeColumn)->Arg(1)->Arg(100)->Arg(1000);
+
+} // namespace

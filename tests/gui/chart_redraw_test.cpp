@@ -1,0 +1,176 @@
+// Marking, not painting: changes to a chart only ask for a redraw, which happens once, after the
+// handler that made them has returned; added points redraw the series layer alone while the axes
+// stay as they are.
+#include "curves/curves.h"
+#include "toolkit/chart/tchart.h"
+#include "toolkit/chart/tlineseries.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using toolkit::TChart;
+using toolkit::TLineSeries;
+
+class ChartRedraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_form = std::make_unique<QWidget>();
+        m_form->resize(738, 475);
+        chart = new TChart(m_form.get());
+        chart->setGeometry(24, 8, 689, 385);
+        series1 = new TLineSeries(chart);
+        series2 = new TLineSeries(chart);
+        InitRange();
+        m_form->show();
+        Settle();
+        QObject::connect(chart, &TChart::afterReplot, [this] { ++full; });
+        QObject::connect(chart, &TChart::SeriesLayerReplotted, [this] { ++seriesOnly; });
+        // The axes and the legend paint themselves on layers other than the series'.
+        QObject::connect(chart->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged),
+                         [this] { ++rangeChanges; });
+    }
+
+    static void Settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Runs `change` as an event handler would, and returns the redraws it caused before and
+    // after the event loop had its turn.
+    std::pair<int, int> RedrawsOf(const std::function<void()>& change) {
+        full = 0;
+        seriesOnly = 0;
+        change();
+        const int during = full + seriesOnly;
+        Settle();
+        return {during, full + seriesOnly};
+    }
+
+    std::unique_ptr<QWidget> m_form;
+    TChart* chart = nullptr;
+    TLineSeries* series1 = nullptr;
+    TLineSeries* series2 = nullptr;
+    int full = 0;
+    int seriesOnly = 0;
+    int rangeChanges = 0;
+};
+
+TEST_F(ChartRedraw, ASamplingRunRedrawsOnceAfterwardsInFull) {
+    const auto [during, after] = RedrawsOf([&] { SampleCurves(*series1, *series2); });
+    EXPECT_EQ(during, 0) << "1,258 points added, nothing painted yet";
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(full, 1) << "the axes got their range: everything is redrawn";
+    EXPECT_EQ(seriesOnly, 0);
+}
+
+TEST_F(ChartRedraw, LaterRunsRedrawOnlyTheSeriesLayer) {
+    RedrawsOf([&] { SampleCurves(*series1, *series2); });
+    rangeChanges = 0;
+    for (int run = 2; run <= 4; ++run) {
+        const auto [during, after] = RedrawsOf([&] { SampleCurves(*series1, *series2); });
+        EXPECT_EQ(during, 0) << "run " << run;
+        EXPECT_EQ(after, 1) << "run " << run;
+        EXPECT_EQ(seriesOnly, 1) << "run " << run;
+        EXPECT_EQ(full, 0) << "run " << run << ": title, legend and axes are left as they are";
+    }
+    EXPECT_EQ(rangeChanges, 0);
+}
+
+TEST_F(ChartRedraw, APointThatWidensTheAxesRedrawsEverything) {
+    RedrawsOf([&] { SampleCurves(*series1, *series2); });
+    const auto [during, after] = RedrawsOf([&] { series2->AddPoint(0.5, 10.0, {}, clBlue); });
+    EXPECT_EQ(during, 0);
+    EXPECT_EQ(full, 1);
+    EXPECT_EQ(seriesOnly, 0);
+    EXPECT_EQ(chart->yAxis->range().upper, 10.0);
+}
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(TChart&, TLineSeries&)> change;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChartRedrawChanges : public ChartRedraw, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChartRedrawChanges, OneFullRedrawAfterTheHandler) {
+    const auto [during, after] = RedrawsOf([&] { GetParam().change(*chart, *series1); });
+    EXPECT_EQ(during, 0);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(full, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ChartRedrawChanges,
+    ::testing::Values(ChangeCase{"title_rewritten",
+                                 [](TChart& c, TLineSeries&) {
+                                     c.Title()->Text()->Clear();
+                                     c.Title()->Text()->Add(QStringLiteral("line 1"));
+                                     c.Title()->Text()->Add(QStringLiteral("line 2"));
+                                 }},
+                      ChangeCase{"series_title",
+                                 [](TChart&, TLineSeries& s) {
+                                     s.SetTitle("f");
+                                 }},
+                      ChangeCase{"series_colour",
+                                 [](TChart&, TLineSeries& s) {
+                                     s.SetSeriesColor(clBlue);
+                                 }},
+                      ChangeCase{"title_and_colour_and_points",
+                                 [](TChart& c, TLineSeries& s) {
+                                     c.Title()->Text()->Add(QStringLiteral("more"));
+                                     s.AddPoint(1, 2, {}, clRed);
+                                     s.SetSeriesColor(clBlue);
+                                     s.AddPoint(2, 3, {}, clRed);
+                                 }},
+                      ChangeCase{"back_wall",
+                                 [](TChart& c, TLineSeries&) {
+                                     c.BackWall()->Brush()->SetStyle(toolkit::TChartBrush::bsClear);
+                                     c.BackWall()->Brush()->SetColor(clWhite);
+                                 }},
+                      ChangeCase{"legend_hidden",
+                                 [](TChart& c, TLineSeries&) {
+                                     c.Legend()->SetVisible(false);
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChartRedraw, SettingsThatDoNotChangeAskForNothing) {
+    series1->SetTitle(QStringLiteral("f"));
+    series1->SetSeriesColor(clRed);
+    Settle();
+    const auto [during, after] = RedrawsOf([&] {
+        series1->SetTitle(QStringLiteral("f"));
+        series1->SetSeriesColor(clRed);
+        chart->Title()->Text()->Clear(); // already empty
+    });
+    EXPECT_EQ(during, 0);
+    EXPECT_EQ(after, 0);
+}
+
+TEST_F(ChartRedraw, ASeriesOnlyRedrawShowsTheNewPoints) {
+    series1->AddPoint(0, 0, {}, clRed);
+    series1->AddPoint(10, 10, {}, clRed);
+    Settle();
+    const QImage before = chart->grab().toImage();
+    RedrawsOf([&] { series1->AddPoint(5, 0, {}, clRed); }); // inside the axis ranges
+    ASSERT_EQ(seriesOnly, 1);
+    const QImage after = chart->grab().toImage();
+    EXPECT_FALSE(after == before);
+    // The same as a chart drawn in full.
+    chart->replot();
+    EXPECT_TRUE(chart->grab().toImage() == after);
+}
+
+} // namespace

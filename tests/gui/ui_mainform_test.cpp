@@ -1,0 +1,251 @@
+// The main form as the user meets it, on the offscreen platform: a fresh form per test, rendered
+// to an image and inspected by pixel and by object.
+#include "curves/curves.h"
+#include "toolkit/chart/pointstore.h"
+#include "toolkit/forms/application.h"
+#include "toolkit/qtcolour.h"
+#include "ui/unit1.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <memory>
+
+namespace {
+
+using toolkit::Application;
+
+struct ShownError {
+    QString title;
+    QString text;
+};
+
+class MainForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application.SetErrorDisplay(
+            [this](const QString& title, const QString& text) { errors.push_back({title, text}); });
+        Application.CreateForm(Form1);
+        form = Form1;
+        ASSERT_NE(form, nullptr);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        Settle();
+    }
+    void TearDown() override {
+#ifdef DERIVPLOT_FAULT_INJECTION
+        chart::testing::ClearAddFailure();
+#endif
+        delete form;
+        Form1 = nullptr;
+        Application.SetErrorDisplay({});
+    }
+
+    // Lets the form process what it was sent: the queued redraw, the repaint.
+    static void Settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    void Press() {
+        form->Button1->click();
+        Settle();
+    }
+    QImage Chart() const { return form->Chart1->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage Window() const { return form->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    static int Count(const QImage& image, QRgb colour, QRect area = {}) {
+        if (area.isNull()) {
+            area = image.rect();
+        }
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+            }
+        }
+        return n;
+    }
+    // The plot area inside its frame.
+    QRect Inside() const { return form->Chart1->PlotArea().adjusted(1, 1, -1, -1); }
+
+    TForm1* form = nullptr;
+    std::vector<ShownError> errors;
+};
+
+constexpr QRgb kRed = 0xFF0000;
+constexpr QRgb kBlue = 0x0000FF;
+constexpr QRgb kGreen = 0x008000;
+
+TEST_F(MainForm, CreationReplacesTheStoredTitleAndColours) {
+    EXPECT_EQ(form->Chart1->Title()->Text()->Strings(),
+              QStringList({QStringLiteral("Графики функции y=e^sin(2x)"),
+                           QStringLiteral("и ее производной")}));
+    EXPECT_EQ(form->Series1->Title(), QStringLiteral("y=e^sin(2x)"));
+    EXPECT_EQ(form->Series2->Title(), QStringLiteral("y=2*cos(2x)*exp(sin(2x)"));
+    EXPECT_EQ(form->Series1->SeriesColor(), 0x000000FFu);
+    EXPECT_EQ(form->Series2->SeriesColor(), 0x00FF0000u);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(XMin), 0xC00921FB54442D18u);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(XMax), 0x400921FB54442D18u);
+    EXPECT_EQ(form->Chart1->SeriesCount(), 2);
+    EXPECT_EQ(form->Chart1->Series(0), form->Series1);
+    EXPECT_EQ(form->Chart1->Series(1), form->Series2);
+}
+
+TEST_F(MainForm, StoredLayout) {
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Form1"));
+    EXPECT_EQ(form->Chart1->geometry(), QRect(24, 8, 689, 385));
+    EXPECT_EQ(form->Button1->geometry(), QRect(288, 416, 161, 41));
+    EXPECT_EQ(form->Button1->text(), QStringLiteral("Button1"));
+    EXPECT_TRUE(form->Button1->hasFocus());
+    EXPECT_TRUE(form->Button1->isDefault());
+    EXPECT_EQ(form->Chart1->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(MainForm, BeforeAPressTheLegendShowsBothSamplesAndNoCurveIsDrawn) {
+    const QImage image = Chart();
+    EXPECT_EQ(form->Series1->Count(), 0);
+    EXPECT_EQ(form->Series2->Count(), 0);
+    // The legend's two samples, outside the plot area.
+    EXPECT_GT(Count(image, kRed), 5);
+    EXPECT_GT(Count(image, kBlue), 5);
+    EXPECT_EQ(Count(image, kRed, Inside()), 0);
+    EXPECT_EQ(Count(image, kBlue, Inside()), 0);
+    // The stored green never shows.
+    EXPECT_EQ(Count(Window(), kGreen), 0);
+}
+
+TEST_F(MainForm, TitleIsDrawnAsTwoBlueLinesAboveThePlot) {
+    const QImage image = Chart();
+    const QRect above(0, 0, image.width(), form->Chart1->PlotArea().top());
+    // Blue title text: count the rows that hold blue pixels and group them into lines.
+    int lines = 0;
+    bool inLine = false;
+    for (int y = above.top(); y < above.bottom(); ++y) {
+        const bool blue = Count(image, 0x0000FF, QRect(0, y, image.width(), 1)) > 0;
+        lines += blue && !inLine;
+        inLine = blue;
+    }
+    EXPECT_EQ(lines, 2);
+}
+
+TEST_F(MainForm, OnePressAddsSixHundredTwentyNinePointsAndDrawsBothCurves) {
+    Press();
+    EXPECT_EQ(form->Series1->Count(), 629);
+    EXPECT_EQ(form->Series2->Count(), 629);
+    const QImage image = Chart();
+    EXPECT_GT(Count(image, kRed, Inside()), 600);
+    EXPECT_GT(Count(image, kBlue, Inside()), 600);
+    EXPECT_EQ(Count(Window(), kGreen), 0);
+    // The series hold exactly what the sampling run computes.
+    EXPECT_EQ(form->Series1->Points().X(0), -3.141592653589793);
+    EXPECT_EQ(form->Series1->Points().Y(0), Func(-3.141592653589793));
+    EXPECT_EQ(form->Series2->Points().Y(628), Deriv(form->Series2->Points().X(628)));
+}
+
+TEST_F(MainForm, ASecondPressDoublesThePointsAndLeavesTheDrawingAsItWas) {
+    Press();
+    const QImage once = Window();
+    Press();
+    EXPECT_EQ(form->Series1->Count(), 1258);
+    EXPECT_EQ(form->Series2->Count(), 1258);
+    for (int i = 0; i + 1 < 1258; i += 2) {
+        ASSERT_EQ(form->Series1->Points().X(i), form->Series1->Points().X(i + 1)) << i;
+    }
+    EXPECT_TRUE(Window() == once);
+}
+
+// Keys sent to the focused widget, and whether each makes a press.
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    int points;
+};
+
+class MainFormKeys : public MainForm, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(MainFormKeys, PressTheButtonOrNot) {
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_EQ(focused, form->Button1);
+    QTest::keyClick(focused, GetParam().key);
+    Settle();
+    EXPECT_EQ(form->Series1->Count(), GetParam().points);
+    EXPECT_EQ(form->Series2->Count(), GetParam().points);
+    EXPECT_TRUE(form->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MainFormKeys,
+                         ::testing::Values(KeyCase{"Return", Qt::Key_Return, 629},
+                                           KeyCase{"Enter", Qt::Key_Enter, 629},
+                                           KeyCase{"Space", Qt::Key_Space, 629},
+                                           KeyCase{"Escape", Qt::Key_Escape, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainForm, ResizingMovesNothingAndASmallWindowScrolls) {
+    auto* scroll = form->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (const QSize size : {QSize(300, 200), QSize(1200, 900), QSize(720, 470), QSize(1, 1)}) {
+        form->resize(size);
+        Settle();
+        EXPECT_EQ(form->Chart1->geometry(), QRect(24, 8, 689, 385)) << size.width();
+        EXPECT_EQ(form->Button1->geometry(), QRect(288, 416, 161, 41)) << size.width();
+    }
+    form->resize(400, 300);
+    Settle();
+    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    form->resize(1000, 800);
+    Settle();
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+}
+
+#ifdef DERIVPLOT_FAULT_INJECTION
+// Memory running out at the k-th point of a press: the points so far stay, the error is shown,
+// and the next press works.
+class MainFormFault : public MainForm, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MainFormFault, APointThatCannotBeAddedStopsThePressAndIsShown) {
+    const int k = GetParam();
+    chart::testing::FailAddAfter(k);
+    QTest::keyClick(form->Button1, Qt::Key_Space);
+    Settle();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, Application.Title());
+    EXPECT_FALSE(errors[0].text.isEmpty());
+    // Adds alternate between the series: the k-th add failed and nothing after it ran.
+    EXPECT_EQ(form->Series1->Count() + form->Series2->Count(), k);
+    EXPECT_EQ(form->Series1->Count(), (k + 1) / 2);
+    Press();
+    EXPECT_EQ(form->Series1->Count(), (k + 1) / 2 + 629);
+    EXPECT_EQ(form->Series2->Count(), k / 2 + 629);
+    for (auto* series : {form->Series1, form->Series2}) {
+        const auto& points = series->Points();
+        for (int i = 1; i < points.Count(); ++i) {
+            ASSERT_LE(points.X(i - 1), points.X(i)) << i;
+        }
+    }
+    EXPECT_TRUE(form->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fault, MainFormFault, ::testing::Values(0, 1, 2, 629, 1256, 1257));
+#endif
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    Application.Initialize(argc, argv);
+    const int status = RUN_ALL_TESTS();
+    Application.Run(); // no main form left: returns at once and shuts Qt down
+    return status;
+}

@@ -1,0 +1,768 @@
+// The point store of a line series: where Add puts a point, that every point keeps its label and
+// colour, the queries, the strong guarantee when memory runs out, and the memory per point.
+#include "toolkit/chart/pointstore.h"
+
+#include "curves/curves.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Every allocation of this program goes through here, so a test can make the n-th one from now
+// fail and see what the store does when memory runs out at that exact step.
+namespace {
+int g_allocationsBeforeFailure = -1; // -1: no failure armed
+long g_allocationCount = 0;
+} // namespace
+
+// Out of line, so that the compiler does not pair the malloc and free across the replaceable
+// operators and warn about a mismatch that is not one.
+[[gnu::noinline]] void* Acquire(std::size_t size) {
+    ++g_allocationCount;
+    if (g_allocationsBeforeFailure >= 0 && g_allocationsBeforeFailure-- == 0) {
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
+
+void* operator new(std::size_t size) { return Acquire(size); }
+void* operator new[](std::size_t size) { return Acquire(size); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+
+namespace {
+
+using chart::PointStore;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr TColor kPalette[] = {clRed, clBlue, clGreen, clWhite};
+
+struct Point {
+    double x = 0;
+    double y = 0;
+    std::string label;
+    TColor colour = 0;
+
+    // Bit-for-bit, so that NaN y compare equal to themselves.
+    friend bool operator==(const Point& a, const Point& b) {
+        return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
+               std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y) &&
+               a.label == b.label && a.colour == b.colour;
+    }
+    friend void PrintTo(const Point& p, std::ostream* os) {
+        *os << "(" << p.x << ", " << p.y << ", \"" << p.label << "\", " << std::hex << p.colour
+            << std::dec << ")";
+    }
+};
+
+// Everything the store shows: its points, read both through ForEach and position by position.
+std::vector<Point> Contents(const PointStore& store) {
+    std::vector<Point> points;
+    store.ForEach(0, store.Count(), [&](int pos, double x, double y, TColor colour) {
+        EXPECT_EQ(pos, static_cast<int>(points.size()));
+        points.push_back({x, y, std::string(store.Label(pos)), colour});
+    });
+    EXPECT_EQ(static_cast<int>(points.size()), store.Count());
+    for (int pos = 0; pos < store.Count(); pos += 97) {
+        EXPECT_EQ((Point{store.X(pos), store.Y(pos), std::string(store.Label(pos)),
+                         store.Colour(pos)}),
+                  points[pos])
+            << "at " << pos;
+    }
+    return points;
+}
+
+// Adds the store's sampling-run points to a PointStore, recording the positions returned.
+struct StoreTarget {
+    PointStore& store;
+    std::vector<int> positions;
+
+    int AddPoint(double x, double y, std::string_view label, TColor colour) {
+        positions.push_back(store.Add(x, y, label, colour));
+        return positions.back();
+    }
+};
+
+// ---- the insertion rule
+
+struct InsertionCase {
+    const char* name;
+    std::vector<std::pair<double, int>> groups; // existing x values, each repeated `second` times
+    double x;
+    int position;
+};
+
+class InsertionRule : public ::testing::TestWithParam<InsertionCase> {};
+
+TEST_P(InsertionRule, PutsThePointAfterEveryXNotAboveIt) {
+    const InsertionCase& c = GetParam();
+    PointStore store;
+    std::vector<double> xs;
+    for (const auto& [value, count] : c.groups) {
+        for (int i = 0; i < count; ++i) {
+            store.Add(value, 0.0, "", clRed);
+            xs.push_back(value);
+        }
+    }
+    EXPECT_EQ(store.Add(c.x, 1.0, "new", clBlue), c.position);
+    xs.insert(xs.begin() + c.position, c.x);
+
+    ASSERT_EQ(store.Count(), static_cast<int>(xs.size()));
+    for (int pos = 0; pos < store.Count(); ++pos) {
+        EXPECT_EQ(store.X(pos), xs[pos]) << "at " << pos;
+        const bool isNew = pos == c.position;
+        EXPECT_EQ(store.Y(pos), isNew ? 1.0 : 0.0) << "at " << pos;
+        EXPECT_EQ(store.Label(pos), isNew ? "new" : "") << "at " << pos;
+        EXPECT_EQ(store.Colour(pos), isNew ? clBlue : clRed) << "at " << pos;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InsertionRule,
+    ::testing::Values(
+        InsertionCase{"empty_store", {}, 5.0, 0},
+        InsertionCase{"before_all", {{1, 1}, {2, 1}, {3, 1}}, 0.5, 0},
+        InsertionCase{"after_all", {{1, 1}, {2, 1}, {3, 1}}, 4.0, 3},
+        InsertionCase{"equal_to_last", {{1, 1}, {2, 1}, {3, 1}}, 3.0, 3},
+        InsertionCase{"equal_to_existing_goes_after_them", {{1, 1}, {2, 2}, {3, 1}}, 2.0, 3},
+        InsertionCase{"between", {{1, 1}, {3, 1}}, 2.0, 1},
+        InsertionCase{"equal_to_the_first", {{1, 1}, {2, 1}}, 1.0, 1},
+        InsertionCase{"many_equals", {{2, 5}}, 2.0, 5},
+        InsertionCase{"negative_zero_equals_zero", {{-1, 1}, {0.0, 2}, {1, 1}}, -0.0, 3},
+        InsertionCase{"minus_infinity_first", {{1, 2}}, -kInf, 0},
+        InsertionCase{"plus_infinity_last", {{1, 2}}, kInf, 2},
+        // Groups of equal x longer than any block: the rule must hold across block boundaries.
+        InsertionCase{"after_a_long_group", {{1, 300}, {2, 1500}, {3, 300}}, 2.0, 1800},
+        InsertionCase{"before_a_long_group", {{1, 300}, {2, 1500}, {3, 300}}, 1.5, 300},
+        InsertionCase{"after_a_long_group_at_the_end", {{1, 300}, {2, 1500}}, 2.0, 1800},
+        InsertionCase{"before_everything_long", {{2, 1500}}, 1.0, 0}),
+    [](const ::testing::TestParamInfo<InsertionCase>& info) { return info.param.name; });
+
+// ---- labels and colours stay with their points
+
+TEST(PointStoreLabels, LabelsAndColoursMoveWithTheirPointsThroughShiftsAndSplits) {
+    // y identifies a point; label and colour are functions of it. x values come in a scattered
+    // order so that inserts land all over the series and split its blocks many times.
+    auto labelOf = [](int id) { return id % 7 == 0 ? "point " + std::to_string(id) : ""; };
+    auto colourOf = [](int id) { return kPalette[(id / 40 + id % 11 / 10) % 4]; };
+    PointStore store;
+    auto add = [&](int id, double x) { store.Add(x, id, labelOf(id), colourOf(id)); };
+    auto check = [&] {
+        const std::vector<Point> points = Contents(store);
+        for (int pos = 0; pos < store.Count(); ++pos) {
+            const int id = static_cast<int>(points[pos].y);
+            ASSERT_EQ(points[pos].label, labelOf(id)) << "at " << pos;
+            ASSERT_EQ(points[pos].colour, colourOf(id)) << "at " << pos;
+            if (pos > 0) {
+                ASSERT_LE(points[pos - 1].x, points[pos].x) << "at " << pos;
+            }
+        }
+    };
+    int id = 0;
+    for (; id < 3000; ++id) {
+        add(id, (id * 7919) % 3001); // a permutation of 0..3000
+    }
+    check();
+    // Everything shifts right: inserts in front of all points, then into the middle.
+    for (int i = 0; i < 1500; ++i, ++id) {
+        add(id, -1.0 - (i % 300) * 0.001);
+    }
+    for (int i = 0; i < 1500; ++i, ++id) {
+        add(id, 1500.5);
+    }
+    check();
+}
+
+// ---- extremes
+
+struct ExtremesCase {
+    const char* name;
+    std::vector<std::pair<double, double>> points; // (x, y) in the order added
+    double minX;
+    double maxX;
+    bool hasFiniteY;
+    double minY;
+    double maxY;
+};
+
+class Extremes : public ::testing::TestWithParam<ExtremesCase> {};
+
+TEST_P(Extremes, AreThoseOfAllXAndOfTheFiniteY) {
+    const ExtremesCase& c = GetParam();
+    PointStore store;
+    for (const auto& [x, y] : c.points) {
+        store.Add(x, y, "", clRed);
+    }
+    EXPECT_EQ(store.MinX(), c.minX);
+    EXPECT_EQ(store.MaxX(), c.maxX);
+    ASSERT_EQ(store.HasFiniteY(), c.hasFiniteY);
+    if (c.hasFiniteY) {
+        EXPECT_EQ(store.MinY(), c.minY);
+        EXPECT_EQ(store.MaxY(), c.maxY);
+    }
+    const PointStore::Summary all = store.Summarize(0, store.Count());
+    const bool allFinite = std::all_of(c.points.begin(), c.points.end(),
+                                       [](const auto& p) { return std::isfinite(p.second); });
+    EXPECT_EQ(all.allFinite, allFinite);
+    ASSERT_EQ(all.minYPos >= 0, c.hasFiniteY);
+    if (c.hasFiniteY) {
+        EXPECT_EQ(store.Y(all.minYPos), c.minY);
+        EXPECT_EQ(store.Y(all.maxYPos), c.maxY);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Extremes,
+    ::testing::Values(
+        ExtremesCase{"one_point", {{2, 3}}, 2, 2, true, 3, 3},
+        ExtremesCase{"unordered", {{5, 1}, {-2, -4}, {9, 8}, {0, 2}}, -2, 9, true, -4, 8},
+        ExtremesCase{"only_nan_y", {{1, kNaN}, {2, kNaN}}, 1, 2, false, 0, 0},
+        ExtremesCase{"only_infinite_y", {{1, kInf}, {2, -kInf}, {3, kNaN}}, 1, 3, false, 0, 0},
+        ExtremesCase{"infinities_do_not_count",
+                     {{1, kInf}, {2, 2}, {3, -kInf}, {4, -1}, {5, kNaN}},
+                     1,
+                     5,
+                     true,
+                     -1,
+                     2},
+        ExtremesCase{"finite_after_nan", {{1, kNaN}, {0, 7}}, 0, 1, true, 7, 7},
+        ExtremesCase{"infinite_x", {{-kInf, 1}, {kInf, 2}, {0, 3}}, -kInf, kInf, true, 1, 3}),
+    [](const ::testing::TestParamInfo<ExtremesCase>& info) { return info.param.name; });
+
+TEST(PointStoreExtremes, FollowEveryAddAcrossManyBlocks) {
+    PointStore store;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> value(-1000, 1000);
+    double minX = kInf, maxX = -kInf, minY = kInf, maxY = -kInf;
+    for (int i = 0; i < 5000; ++i) {
+        const double x = value(rng);
+        const double y = i % 10 == 9 ? kInf : value(rng) * (i / 1000 + 1);
+        store.Add(x, y, "", clRed);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        if (std::isfinite(y)) {
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        ASSERT_EQ(store.MinX(), minX);
+        ASSERT_EQ(store.MaxX(), maxX);
+        ASSERT_EQ(store.MinY(), minY);
+        ASSERT_EQ(store.MaxY(), maxY);
+    }
+}
+
+// ---- against a plain sorted vector
+
+// The store's contract, the obvious way: a vector kept sorted by upper_bound insertion.
+class Reference {
+public:
+    int Add(Point p) {
+        const auto it = std::upper_bound(m_order.begin(), m_order.end(), p.x,
+                                         [&](double x, int id) { return x < m_points[id].x; });
+        const int pos = static_cast<int>(it - m_order.begin());
+        m_order.insert(it, static_cast<int>(m_points.size()));
+        m_points.push_back(std::move(p));
+        return pos;
+    }
+    int Count() const { return static_cast<int>(m_order.size()); }
+    const Point& At(int pos) const { return m_points[m_order[pos]]; }
+    std::vector<Point> Contents() const {
+        std::vector<Point> points;
+        for (int id : m_order) {
+            points.push_back(m_points[id]);
+        }
+        return points;
+    }
+    template <typename Before>
+    int PartitionPoint(Before before) const {
+        return static_cast<int>(
+            std::partition_point(m_order.begin(), m_order.end(),
+                                 [&](int id) { return before(m_points[id].x); }) -
+            m_order.begin());
+    }
+
+private:
+    std::vector<Point> m_points;
+    std::vector<int> m_order;
+};
+
+// Mostly x on a coarse grid (many equal x), some anywhere, now and then a burst of one x longer
+// than a block; colours constant over wide x regions with scattered exceptions; a few labels;
+// y sometimes NaN or infinite.
+class PointSource {
+public:
+    explicit PointSource(unsigned seed) : m_rng(seed) {}
+
+    Point Next() {
+        if (m_burstLeft > 0) {
+            --m_burstLeft;
+            return Make(m_burstX, RegionColour(m_burstX));
+        }
+        const int kind = Uniform(0, 999);
+        if (kind < 3) {
+            m_burstLeft = Uniform(100, 1200);
+            m_burstX = Uniform(0, 299);
+            return Next();
+        }
+        if (kind < 100) {
+            const double x = std::uniform_real_distribution<double>(-10, 310)(m_rng);
+            // A colour of its own now and then, rarely enough that most blocks stay uniform.
+            return Make(x, kind < 5 ? kPalette[Uniform(0, 3)] : RegionColour(x));
+        }
+        const double x = Uniform(0, 299);
+        return Make(x, RegionColour(x));
+    }
+
+private:
+    int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+    static TColor RegionColour(double x) {
+        return kPalette[static_cast<int>(std::floor(x / 60)) % 2 != 0 ? 1 : 0];
+    }
+    Point Make(double x, TColor colour) {
+        Point p{x, std::uniform_real_distribution<double>(-1e3, 1e3)(m_rng), "", colour};
+        const int kind = Uniform(0, 99);
+        if (kind < 2) {
+            p.y = kNaN;
+        } else if (kind < 3) {
+            p.y = kind % 2 == 0 ? kInf : -kInf;
+        }
+        if (Uniform(0, 99) < 4) {
+            p.label = "label " + std::to_string(m_labels++);
+        }
+        return p;
+    }
+
+    std::mt19937 m_rng;
+    int m_burstLeft = 0;
+    double m_burstX = 0;
+    int m_labels = 0;
+};
+
+class AgainstReference : public ::testing::Test {
+protected:
+    void CheckSummaries(int queries) {
+        const int n = m_ref.Count();
+        for (int q = 0; q < queries; ++q) {
+            // Lengths from a few points (within a block) to the whole series.
+            const int length = std::min(n, Uniform(0, 3) == 0 ? Uniform(0, 20)
+                                                                : 1 << Uniform(0, 16));
+            const int first = Uniform(0, n - length);
+            CheckSummary(first, first + length);
+        }
+        CheckSummary(0, n);
+    }
+
+    void CheckSummary(int first, int last) {
+        const PointStore::Summary s = m_store.Summarize(first, last);
+        bool anyFinite = false;
+        double minY = kInf, maxY = -kInf;
+        bool allFinite = true, uniform = true;
+        for (int pos = first; pos < last; ++pos) {
+            const Point& p = m_ref.At(pos);
+            allFinite = allFinite && std::isfinite(p.y);
+            uniform = uniform && p.colour == m_ref.At(first).colour;
+            if (std::isfinite(p.y)) {
+                anyFinite = true;
+                minY = std::min(minY, p.y);
+                maxY = std::max(maxY, p.y);
+            }
+        }
+        SCOPED_TRACE("range " + std::to_string(first) + ".." + std::to_string(last));
+        EXPECT_EQ(s.allFinite, allFinite);
+        EXPECT_EQ(s.uniformColour, uniform);
+        ASSERT_EQ(s.minYPos >= 0, anyFinite);
+        ASSERT_EQ(s.maxYPos >= 0, anyFinite);
+        if (anyFinite) {
+            EXPECT_THAT(s.minYPos, ::testing::AllOf(::testing::Ge(first), ::testing::Lt(last)));
+            EXPECT_THAT(s.maxYPos, ::testing::AllOf(::testing::Ge(first), ::testing::Lt(last)));
+            EXPECT_EQ(m_store.Y(s.minYPos), minY);
+            EXPECT_EQ(m_store.Y(s.maxYPos), maxY);
+        }
+    }
+
+    void CheckSearches(int queries) {
+        for (int q = 0; q < queries; ++q) {
+            // Grid values (present, often many times), values between them, and beyond.
+            const double v = Uniform(-20, 620) * 0.5;
+            EXPECT_EQ(m_store.LowerBound(v),
+                      m_ref.PartitionPoint([v](double x) { return x < v; }))
+                << v;
+            EXPECT_EQ(m_store.UpperBound(v),
+                      m_ref.PartitionPoint([v](double x) { return x <= v; }))
+                << v;
+            auto before = [v](double x) { return std::floor(x / 10) < std::floor(v / 10); };
+            EXPECT_EQ(m_store.PartitionPoint(before), m_ref.PartitionPoint(before)) << v;
+        }
+    }
+
+    void CheckForEachRanges(int queries) {
+        const std::vector<Point> all = m_ref.Contents();
+        for (int q = 0; q < queries; ++q) {
+            const int first = Uniform(0, m_ref.Count());
+            const int last = std::min(m_ref.Count(), first + Uniform(0, 2000));
+            int expected = first;
+            m_store.ForEach(first, last, [&](int pos, double x, double y, TColor colour) {
+                ASSERT_EQ(pos, expected++);
+                EXPECT_EQ((Point{x, y, all[pos].label, colour}), all[pos]) << "at " << pos;
+            });
+            EXPECT_EQ(expected, last);
+        }
+    }
+
+    int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+
+    PointStore m_store;
+    Reference m_ref;
+    std::mt19937 m_rng{12345};
+};
+
+TEST_F(AgainstReference, AgreesAtEveryStepOfManyInsertsWithDuplicates) {
+    PointSource source(2024);
+    for (int i = 1; i <= 40000; ++i) {
+        Point p = source.Next();
+        const int pos = m_store.Add(p.x, p.y, p.label, p.colour);
+        ASSERT_EQ(pos, m_ref.Add(std::move(p))) << "insert " << i;
+        if (i % 5000 == 0 || i == 100 || i == 1000) {
+            SCOPED_TRACE("after " + std::to_string(i) + " inserts");
+            ASSERT_EQ(Contents(m_store), m_ref.Contents());
+            CheckSummaries(150);
+            CheckSearches(100);
+            CheckForEachRanges(20);
+        }
+    }
+}
+
+struct ColourPeriodCase {
+    const char* name;
+    int period;    // the colour changes every `period` positions
+    bool shuffled; // added in a scattered order of x rather than ascending
+};
+
+class SummaryColours : public ::testing::TestWithParam<ColourPeriodCase> {};
+
+// Periods from one point to several blocks, some of them powers of two so that stretches of
+// one colour can fill whole blocks exactly and neighbouring blocks differ only in colour.
+TEST_P(SummaryColours, AreUniformExactlyWhenTheRangeStaysInOneStretch) {
+    const ColourPeriodCase& c = GetParam();
+    constexpr int kCount = 12000;
+    auto colourAt = [&](int pos) { return (pos / c.period) % 2 == 0 ? clRed : clBlue; };
+    PointStore store;
+    for (int i = 0; i < kCount; ++i) {
+        const int pos = c.shuffled ? (i * 7919) % kCount : i;
+        store.Add(pos, 0, "", colourAt(pos));
+    }
+    std::mt19937 rng(c.period);
+    std::vector<std::pair<int, int>> ranges = {{0, kCount}};
+    for (int k = c.period; k < kCount; k += c.period) {
+        ranges.push_back({k - c.period, k}); // exactly one stretch
+        ranges.push_back({k - 1, k + 1});    // straddling a change
+    }
+    for (int q = 0; q < 300; ++q) {
+        const int first = std::uniform_int_distribution<int>(0, kCount - 1)(rng);
+        const int length = std::uniform_int_distribution<int>(1, 1 << (q % 14))(rng);
+        ranges.push_back({first, std::min(kCount, first + length)});
+    }
+    for (const auto& [first, last] : ranges) {
+        const bool uniform = first / c.period == (last - 1) / c.period;
+        ASSERT_EQ(store.Summarize(first, last).uniformColour, uniform)
+            << "range " << first << ".." << last;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SummaryColours,
+    ::testing::Values(ColourPeriodCase{"every_point", 1, false},
+                      ColourPeriodCase{"every_7", 7, true},
+                      ColourPeriodCase{"every_256", 256, false},
+                      ColourPeriodCase{"every_512", 512, false},
+                      ColourPeriodCase{"every_1000_shuffled", 1000, true},
+                      ColourPeriodCase{"every_1024", 1024, false},
+                      ColourPeriodCase{"every_2048_shuffled", 2048, true},
+                      ColourPeriodCase{"every_4000", 4000, false}),
+    [](const ::testing::TestParamInfo<ColourPeriodCase>& info) { return info.param.name; });
+
+// ---- the sampling run's pattern
+
+TEST(PointStoreSampling, TwoRunsLeaveEachAbscissaTwiceSideBySide) {
+    InitRange();
+    PointStore function;
+    PointStore derivative;
+    StoreTarget f{function, {}};
+    StoreTarget d{derivative, {}};
+    SampleCurves(f, d);
+    const std::vector<Point> once = Contents(function);
+    ASSERT_EQ(once.size(), 629U);
+    f.positions.clear();
+    d.positions.clear();
+    SampleCurves(f, d);
+
+    for (const StoreTarget* target : {&f, &d}) {
+        ASSERT_EQ(target->store.Count(), 1258);
+        // The k-th point of the second run lands right after its twin from the first.
+        for (int k = 0; k < 629; ++k) {
+            ASSERT_EQ(target->positions[k], 2 * k + 1) << "point " << k;
+        }
+        const std::vector<Point> twice = Contents(target->store);
+        for (int k = 0; k < 629; ++k) {
+            EXPECT_EQ(twice[2 * k], twice[2 * k + 1]) << "abscissa " << k;
+            if (k > 0) {
+                EXPECT_LT(twice[2 * k - 1].x, twice[2 * k].x) << "abscissa " << k;
+            }
+        }
+    }
+    EXPECT_EQ(Contents(function)[2 * 5], once[5]);
+    EXPECT_EQ(function.Summarize(0, 1258).uniformColour, true);
+    EXPECT_EQ(function.Colour(0), clRed);
+    EXPECT_EQ(derivative.Colour(1257), clBlue);
+}
+
+TEST(PointStoreMemory, StaysWithin17BytesPerPointOverAThousandSamplingRuns) {
+    InitRange();
+    PointStore function;
+    PointStore derivative;
+    StoreTarget f{function, {}};
+    StoreTarget d{derivative, {}};
+    for (int run = 0; run < 1000; ++run) {
+        SampleCurves(f, d);
+        f.positions.clear();
+        d.positions.clear();
+    }
+    for (const PointStore* store : {&function, &derivative}) {
+        ASSERT_EQ(store->Count(), 629000);
+        const double perPoint = static_cast<double>(store->MemoryBytes()) / store->Count();
+        EXPECT_LE(perPoint, 17.0);
+        EXPECT_GE(perPoint, 16.0); // the two doubles are always held
+    }
+}
+
+// ---- running out of memory
+
+// Patterns of insertion that take the store through its different paths: scattered (inserts
+// all over, splits), ascending (new blocks at the end), descending (always in front), and the
+// sampling run's repeated abscissae.
+struct PatternCase {
+    const char* name;
+    double (*x)(int i);
+};
+
+class OutOfMemory : public ::testing::TestWithParam<PatternCase> {
+protected:
+    void TearDown() override { g_allocationsBeforeFailure = -1; }
+};
+
+// Makes each Add fail at its first allocation, then its second, and so on until it succeeds:
+// every failure must leave the store exactly as it was, and the final success must give the
+// normal result.
+TEST_P(OutOfMemory, EveryFailedAllocationLeavesTheStoreUnchanged) {
+    PointStore store;
+    Reference ref;
+    long failures = 0;
+    long mostAllocations = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const double x = GetParam().x(i);
+        const std::string label = i % 5 == 0 ? "label " + std::to_string(i) : "";
+        const TColor colour = kPalette[i / 100 % 3 + (i % 13 == 0 ? 1 : 0)];
+        const std::vector<Point> before = i % 10 == 0 ? Contents(store) : std::vector<Point>{};
+        const std::size_t memoryBefore = store.MemoryBytes();
+        for (int failAt = 0;; ++failAt) {
+            const long allocationsBefore = g_allocationCount;
+            g_allocationsBeforeFailure = failAt;
+            try {
+                const int pos = store.Add(x, i, label, colour);
+                g_allocationsBeforeFailure = -1;
+                mostAllocations = std::max(mostAllocations, g_allocationCount - allocationsBefore);
+                ASSERT_EQ(pos, ref.Add({x, static_cast<double>(i), label, colour}));
+                break;
+            } catch (const std::bad_alloc&) {
+                g_allocationsBeforeFailure = -1;
+                ++failures;
+                ASSERT_EQ(store.MemoryBytes(), memoryBefore) << "add " << i << " fail " << failAt;
+                ASSERT_EQ(store.Count(), ref.Count());
+                if (!before.empty()) {
+                    ASSERT_EQ(Contents(store), before) << "add " << i << " fail " << failAt;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(Contents(store), ref.Contents());
+    // Labels and colour changes make most Adds allocate; splits and new blocks several times.
+    EXPECT_GT(failures, 1000);
+    EXPECT_GE(mostAllocations, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, OutOfMemory,
+    ::testing::Values(PatternCase{"scattered", [](int i) { return (i * 7919) % 1999 * 0.5; }},
+                      PatternCase{"ascending", [](int i) { return i * 0.25; }},
+                      PatternCase{"descending", [](int i) { return -i * 0.25; }},
+                      PatternCase{"repeated_runs", [](int i) { return i % 629 * 0.01; }}),
+    [](const ::testing::TestParamInfo<PatternCase>& info) { return info.param.name; });
+
+// The points one sampling run gives each series, and the store contents they lead to.
+struct RecordedRun {
+    struct Recorder {
+        std::vector<Point> points;
+        int AddPoint(double x, double y, std::string_view label, TColor colour) {
+            points.push_back({x, y, std::string(label), colour});
+            return static_cast<int>(points.size()) - 1;
+        }
+    };
+    Recorder function;
+    Recorder derivative;
+
+    // Series 0 (function) or 1 (derivative) after `runs` whole runs and `extra` further points.
+    std::vector<Point> Expected(int series, int runs, int extra) const {
+        const std::vector<Point>& points = (series == 0 ? function : derivative).points;
+        Reference ref;
+        for (int run = 0; run < runs; ++run) {
+            for (const Point& p : points) {
+                ref.Add(p);
+            }
+        }
+        for (int i = 0; i < extra; ++i) {
+            ref.Add(points[i]);
+        }
+        return ref.Contents();
+    }
+};
+
+struct FailureCase {
+    const char* name;
+    int runsBefore; // complete sampling runs before the one that fails
+    int addsBefore; // Adds of the failing run that succeed, counting both series
+};
+
+class FailedSamplingRun : public ::testing::TestWithParam<FailureCase> {
+protected:
+    void TearDown() override { chart::testing::ClearAddFailure(); }
+};
+
+TEST_P(FailedSamplingRun, StopsAtTheFailingAddAndKeepsWhatWasAdded) {
+    const FailureCase& c = GetParam();
+    InitRange();
+    PointStore function, derivative;
+    StoreTarget f{function, {}};
+    StoreTarget d{derivative, {}};
+    for (int run = 0; run < c.runsBefore; ++run) {
+        SampleCurves(f, d);
+    }
+    chart::testing::FailAddAfter(c.addsBefore);
+    EXPECT_THROW(SampleCurves(f, d), std::bad_alloc);
+
+    // The run's Adds alternate function, derivative, function, ...: what the stores hold must be
+    // the earlier runs plus exactly the Adds before the failure, nothing half-added.
+    const int functionAdds = (c.addsBefore + 1) / 2;
+    const int derivativeAdds = c.addsBefore / 2;
+    RecordedRun run;
+    SampleCurves(run.function, run.derivative);
+    EXPECT_EQ(Contents(function), run.Expected(0, c.runsBefore, functionAdds));
+    EXPECT_EQ(Contents(derivative), run.Expected(1, c.runsBefore, derivativeAdds));
+
+    // The hook fired once: the next run goes through.
+    EXPECT_NO_THROW(SampleCurves(f, d));
+    EXPECT_EQ(function.Count(), 629 * (c.runsBefore + 1) + functionAdds);
+    EXPECT_EQ(derivative.Count(), 629 * (c.runsBefore + 1) + derivativeAdds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedSamplingRun,
+    ::testing::Values(FailureCase{"first_add_of_the_first_run", 0, 0},
+                      FailureCase{"first_derivative_add", 0, 1},
+                      FailureCase{"middle_of_the_first_run", 0, 600},
+                      FailureCase{"last_derivative_add", 0, 1257},
+                      FailureCase{"middle_of_the_third_run", 2, 777}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST(PointStoreFaultHook, ClearedHookLetsEveryAddThrough) {
+    PointStore store;
+    chart::testing::FailAddAfter(2);
+    chart::testing::ClearAddFailure();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_NO_THROW(store.Add(i, i, "", clRed));
+    }
+    EXPECT_EQ(store.Count(), 10);
+}
+
+// ---- refused input and bad positions
+
+TEST(PointStoreErrors, NanXIsRefusedAndChangesNothing) {
+    PointStore store;
+    store.Add(1, 1, "a", clRed);
+    store.Add(2, 2, "", clBlue);
+    const std::vector<Point> before = Contents(store);
+    EXPECT_THROW(store.Add(kNaN, 3, "b", clRed), std::invalid_argument);
+    EXPECT_THROW(store.Add(-kNaN, 3, "", clRed), std::invalid_argument);
+    EXPECT_EQ(Contents(store), before);
+
+    PointStore empty;
+    EXPECT_THROW(empty.Add(kNaN, 0, "", clRed), std::invalid_argument);
+    EXPECT_TRUE(empty.Empty());
+    EXPECT_EQ(empty.MemoryBytes(), 0U);
+}
+
+TEST(PointStoreErrors, PositionsAndRangesOutsideTheStoreAreRefused) {
+    PointStore store;
+    for (int i = 0; i < 1000; ++i) {
+        store.Add(i, i, "", clRed);
+    }
+    for (int pos : {-1, 1000, std::numeric_limits<int>::min()}) {
+        EXPECT_THROW(store.X(pos), std::out_of_range) << pos;
+        EXPECT_THROW(store.Y(pos), std::out_of_range) << pos;
+        EXPECT_THROW(store.Label(pos), std::out_of_range) << pos;
+        EXPECT_THROW(store.Colour(pos), std::out_of_range) << pos;
+    }
+    auto visit = [](int, double, double, TColor) {};
+    EXPECT_THROW(store.Summarize(-1, 5), std::out_of_range);
+    EXPECT_THROW(store.Summarize(990, 1001), std::out_of_range);
+    EXPECT_THROW(store.ForEach(-1, 5, visit), std::out_of_range);
+    EXPECT_THROW(store.ForEach(0, 1001, visit), std::out_of_range);
+
+    // Empty and reversed ranges hold nothing.
+    int visits = 0;
+    store.ForEach(7, 7, [&](int, double, double, TColor) { ++visits; });
+    store.ForEach(9, 3, [&](int, double, double, TColor) { ++visits; });
+    EXPECT_EQ(visits, 0);
+    const PointStore::Summary none = store.Summarize(5, 5);
+    EXPECT_EQ(none.minYPos, -1);
+    EXPECT_EQ(none.maxYPos, -1);
+    EXPECT_TRUE(none.allFinite);
+    EXPECT_TRUE(none.uniformColour);
+}
+
+// ---- moving
+
+TEST(PointStoreMove, MovesThePointsAndLeavesAnEmptyUsableStore) {
+    PointStore a;
+    for (int i = 0; i < 2000; ++i) {
+        a.Add(i % 100, i, i % 3 == 0 ? "x" : "", kPalette[i % 2]);
+    }
+    const std::vector<Point> contents = Contents(a);
+    PointStore b(std::move(a));
+    EXPECT_EQ(Contents(b), contents);
+    EXPECT_EQ(a.Count(), 0); // NOLINT(bugprone-use-after-move): moved-from is defined as empty
+    EXPECT_EQ(a.LowerBound(5), 0);
+    EXPECT_EQ(a.Add(3, 4, "y", clRed), 0);
+    a = std::move(b);
+    EXPECT_EQ(Contents(a), contents);
+}
+
+} // namespace

@@ -1,0 +1,426 @@
+#include "toolkit/chart/tchart.h"
+
+#include "toolkit/chart/plainticker.h"
+#include "toolkit/chart/tlineseries.h"
+#include "toolkit/component.h"
+#include "toolkit/qtcolour.h"
+
+#include <QEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace toolkit {
+namespace {
+
+constexpr int kShadowSize = 3;      // legend drop shadow, pixels
+constexpr int kLegendGap = 8;       // between the plot area and the legend, pixels
+constexpr int kTitleGap = 6;        // between the title and the plot area, pixels
+constexpr double kMarginX = 0.03;   // left and right margins, share of the width
+constexpr double kMarginY = 0.04;   // top and bottom margins, share of the height
+constexpr int kPixelsPerXTick = 70; // aim for a labelled tick about this often
+constexpr int kPixelsPerYTick = 30;
+constexpr double kNoStretch = 0.001;       // a layout section that keeps to its minimum size
+constexpr double kLargest = 1e249;         // axis ranges stay inside what QCPRange accepts
+constexpr TColor kGridColour = 0x00808080; // grey
+
+QFont Arial8() {
+    TFont font;
+    font.SetName(QStringLiteral("Arial"));
+    font.SetHeight(-11);
+    return font.ToQFont();
+}
+
+// The finite extent of x in `points`; false when there is none.
+bool FiniteXExtent(const chart::PointStore& points, double& low, double& high) {
+    const int count = points.Count();
+    const double inf = std::numeric_limits<double>::infinity();
+    const int first = std::isfinite(points.MinX()) ? 0 : points.UpperBound(-inf);
+    const int last = std::isfinite(points.MaxX()) ? count : points.LowerBound(inf);
+    if (first >= last) {
+        return false;
+    }
+    low = points.X(first);
+    high = points.X(last - 1);
+    return true;
+}
+
+// [low, high] widened where it is a single value, and kept within what an axis accepts.
+QCPRange Span(double low, double high) {
+    low = std::clamp(low, -kLargest, kLargest);
+    high = std::clamp(high, -kLargest, kLargest);
+    if (!QCPRange::validRange(low, high)) {
+        const double half = std::max(1.0, std::abs(low) * 1e-3);
+        low -= half;
+        high += half;
+    }
+    return QCPRange(low, high);
+}
+
+} // namespace
+
+TChart::TChart(QObject* owner)
+    : QCustomPlot(OwnerWidget(owner))
+    , m_title(new TChartTitle(this))
+    , m_backWall(new TChartWall(this))
+    , m_legendSettings(new TChartLegend(this)) {
+    setFocusPolicy(Qt::NoFocus);
+    setNotAntialiasedElements(QCP::aeAll);
+    resize(400, 250);
+    BuildLayout();
+    StyleAxes();
+    StyleLegend();
+    const auto redraw = [this] {
+        replot(rpQueuedReplot);
+    };
+    connect(m_title, &TChartTitle::Changed, this, [this] {
+        m_titleDirty = true;
+        replot(rpQueuedReplot);
+    });
+    connect(m_backWall, &TChartWall::Changed, this, redraw);
+    connect(m_legendSettings, &TChartLegend::Changed, this, redraw);
+    replot(rpQueuedReplot);
+}
+
+TChart::~TChart() {
+    // The series call back into the chart while they go, so they go first.
+    m_closing = true;
+    clearPlottables();
+    // Parts taken out of the layout are not deleted with it.
+    for (QCPLayoutElement* part : {static_cast<QCPLayoutElement*>(m_titleGrid),
+                                   static_cast<QCPLayoutElement*>(m_legendColumn)}) {
+        if (part->layout() == nullptr) {
+            delete part;
+        }
+    }
+}
+
+QRect TChart::PlotArea() const {
+    // QCustomPlot maps an axis range onto [left, left + width] and [top - 1, bottom]; the frame
+    // lines lie on those ends.
+    const QRect inner = axisRect()->rect();
+    return QRect(inner.left(), inner.top() - 1, inner.width() + 1, inner.height() + 1);
+}
+
+TColor TChart::PaletteColour(int index) {
+    static constexpr std::array<TColor, 16> kPalette = {
+        clRed,      clGreen,    0x0000FFFF, clBlue,     clWhite,    0x00808080,
+        0x00FF00FF, 0x00808000, 0x00800000, 0x00000080, 0x0000FF00, 0x00008080,
+        0x00800080, 0x00C0C0C0, 0x00FFFF00, clBlack,
+    };
+    return kPalette[static_cast<std::size_t>(std::max(index, 0)) % kPalette.size()];
+}
+
+void TChart::SetLeft(int left) {
+    move(left, y());
+}
+
+void TChart::SetTop(int top) {
+    move(x(), top);
+}
+
+void TChart::SetWidth(int width) {
+    resize(width, height());
+}
+
+void TChart::SetHeight(int height) {
+    resize(width(), height);
+}
+
+void TChart::SetColor(TColor color) {
+    if (color != m_color) {
+        m_color = color;
+        replot(rpQueuedReplot);
+    }
+}
+
+void TChart::SetParentColor(bool parentColor) {
+    if (parentColor != m_parentColor) {
+        m_parentColor = parentColor;
+        replot(rpQueuedReplot);
+    }
+}
+
+void TChart::SetAutomaticAxes(bool automatic) {
+    if (automatic != m_automaticAxes) {
+        m_automaticAxes = automatic;
+        replot(rpQueuedReplot);
+    }
+}
+
+void TChart::SeriesChanged() {
+    if (m_seriesRedrawQueued || mReplotQueued) {
+        return;
+    }
+    m_seriesRedrawQueued = true;
+    QMetaObject::invokeMethod(this, &TChart::RedrawSeries, Qt::QueuedConnection);
+}
+
+void TChart::RedrawSeries() {
+    m_seriesRedrawQueued = false;
+    if (mReplotQueued) {
+        return; // a full replot is on its way
+    }
+    if (!m_laidOut || hasInvalidatedPaintBuffers() || !RangesCurrent(DataRanges())) {
+        replot(rpRefreshHint);
+        return;
+    }
+    m_seriesLayer->replot();
+    emit SeriesLayerReplotted();
+}
+
+void TChart::updateLayout() {
+    ApplySettings();
+    ApplyMargins();
+    ApplyRanges(DataRanges());
+    QCustomPlot::updateLayout();
+    if (AdjustTickCounts()) {
+        QCustomPlot::updateLayout();
+    }
+    m_laidOut = true;
+}
+
+void TChart::changeEvent(QEvent* event) {
+    QCustomPlot::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+        replot(rpQueuedReplot);
+    }
+}
+
+void TChart::BuildLayout() {
+    // QCustomPlot starts with one axis rect holding the legend as an inset. Here the title rows
+    // go above, and the legend to the right of the axis rect, in a column of its own.
+    QCPAxisRect* rect = axisRect();
+    rect->insetLayout()->remove(legend);
+    plotLayout()->take(rect);
+    plotLayout()->simplify();
+    plotLayout()->setRowSpacing(0);
+
+    m_titleGrid = new QCPLayoutGrid;
+    m_titleGrid->setRowSpacing(0);
+    m_titleGrid->setMargins(QMargins(0, 0, 0, kTitleGap));
+    m_body = new QCPLayoutGrid;
+    m_body->setColumnSpacing(0);
+    m_legendColumn = new QCPLayoutGrid;
+    m_legendColumn->setRowSpacing(0);
+    m_legend = new LegendBox(kShadowSize);
+
+    plotLayout()->addElement(0, 0, m_titleGrid);
+    plotLayout()->addElement(1, 0, m_body);
+    plotLayout()->setRowStretchFactor(0, kNoStretch);
+    m_body->addElement(0, 0, rect);
+    m_body->addElement(0, 1, m_legendColumn);
+    m_body->setColumnStretchFactor(1, kNoStretch);
+    m_legendColumn->addElement(0, 0, m_legend);
+    m_legendColumn->addElement(1, 0, new QCPLayoutElement(this));
+    m_legendColumn->setRowStretchFactor(0, kNoStretch);
+    m_legendColumn->setMargins(QMargins(kLegendGap, 0, kShadowSize + 1, kShadowSize + 1));
+    legend = m_legend;
+
+    // Above the axes (the series may draw over the frame at their extremes), below the legend.
+    addLayer(QStringLiteral("series"), layer(QStringLiteral("axes")), limAbove);
+    m_seriesLayer = layer(QStringLiteral("series"));
+    m_seriesLayer->setMode(QCPLayer::lmBuffered);
+    m_legend->setLayer(QStringLiteral("legend"));
+}
+
+void TChart::StyleAxes() {
+    QCPAxisRect* rect = axisRect();
+    // Left and bottom margins follow the tick labels; one pixel at the top and right holds the
+    // frame line there.
+    rect->setAutoMargins(QCP::msLeft | QCP::msBottom);
+    rect->setMargins(QMargins(0, 1, 1, 0));
+    const QPen black(Qt::black, 1, Qt::SolidLine, Qt::SquareCap);
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        axis->setTicker(QSharedPointer<PlainTicker>::create());
+        axis->setBasePen(black);
+        axis->setTickPen(black);
+        axis->setSubTickPen(black);
+        axis->setTickLength(0, 4);
+        axis->setSubTickLength(0, 2);
+        axis->setTickLabelFont(Arial8());
+        axis->setTickLabelColor(Qt::black);
+        axis->setTickLabelPadding(3);
+        axis->setPadding(2);
+        axis->grid()->setPen(QPen(ToQColor(kGridColour), 1, Qt::DotLine));
+        axis->grid()->setZeroLinePen(Qt::NoPen);
+        axis->grid()->setSubGridVisible(false);
+    }
+    for (QCPAxis* axis : {xAxis2, yAxis2}) {
+        axis->setVisible(true);
+        axis->setTicks(false);
+        axis->setSubTicks(false);
+        axis->setTickLabels(false);
+        axis->setPadding(0);
+        axis->grid()->setVisible(false);
+    }
+    m_hasData = true;
+    ApplyRanges(Ranges{}); // no tick labels and no grid before there is a point
+}
+
+void TChart::StyleLegend() {
+    m_legend->setBrush(Qt::white);
+    m_legend->setBorderPen(QPen(Qt::black, 1));
+    m_legend->setIconBorderPen(Qt::NoPen);
+    m_legend->setMargins(QMargins(5, 3, 6, 3));
+    m_legend->setRowSpacing(1);
+    m_legend->setIconTextPadding(5);
+    m_legend->setSelectableParts(QCPLegend::spNone);
+}
+
+void TChart::AttachSeries(TLineSeries* series) {
+    m_series.append(series);
+}
+
+void TChart::DetachSeries(TLineSeries* series) {
+    m_series.removeOne(series);
+    mPlottables.removeOne(series); // when a series is deleted directly, not through the chart
+    if (!m_closing) {
+        replot(rpQueuedReplot);
+    }
+}
+
+void TChart::ApplySettings() {
+    setBackground(QBrush(BackgroundColour()));
+    axisRect()->setBackground(m_backWall->Brush()->ToQBrush(palette()));
+    const QPen frame = m_backWall->Pen()->ToQPen(palette());
+    xAxis2->setBasePen(frame);
+    yAxis2->setBasePen(frame);
+    SyncTitle();
+    SyncLegend();
+}
+
+void TChart::SyncTitle() {
+    if (!m_titleDirty) {
+        return;
+    }
+    m_titleDirty = false;
+    m_titleGrid->clear();
+    const QStringList lines = m_title->Visible() ? m_title->Text()->Strings() : QStringList();
+    const QFont font = m_title->Font()->ToQFont();
+    const QColor colour = ToQColor(m_title->Font()->Color(), palette());
+    for (int row = 0; row < lines.size(); ++row) {
+        // An empty line keeps its row.
+        const QString text = lines.at(row).isEmpty() ? QStringLiteral(" ") : lines.at(row);
+        auto* line = new QCPTextElement(this, text, font);
+        line->setTextColor(colour);
+        line->setMargins(QMargins(0, 0, 0, 0));
+        m_titleGrid->addElement(row, 0, line);
+    }
+    // Without lines the title leaves the layout: an empty grid would cap the chart's width at 0.
+    const bool placed = plotLayout()->rowCount() == 2;
+    if (!lines.isEmpty() && !placed) {
+        plotLayout()->insertRow(0);
+        plotLayout()->addElement(0, 0, m_titleGrid);
+        plotLayout()->setRowStretchFactor(0, kNoStretch);
+    } else if (lines.isEmpty() && placed) {
+        plotLayout()->take(m_titleGrid);
+        plotLayout()->simplify();
+    }
+}
+
+void TChart::SyncLegend() {
+    const bool shown = m_legendSettings->Visible() && m_legend->itemCount() > 0;
+    const bool placed = m_body->hasElement(0, 1);
+    if (shown && !placed) {
+        m_body->addElement(0, 1, m_legendColumn);
+        m_body->setColumnStretchFactor(1, kNoStretch);
+    } else if (!shown && placed) {
+        m_body->take(m_legendColumn);
+        m_body->simplify();
+    }
+    m_legendColumn->setVisible(shown);
+    const QFont font = m_legendSettings->Font()->ToQFont();
+    m_legend->setFont(font);
+    m_legend->setTextColor(ToQColor(m_legendSettings->Font()->Color(), palette()));
+    m_legend->setIconSize(18, QFontMetrics(font).height());
+}
+
+void TChart::ApplyMargins() {
+    const int x = static_cast<int>(std::lround(kMarginX * mViewport.width()));
+    const int y = static_cast<int>(std::lround(kMarginY * mViewport.height()));
+    plotLayout()->setMargins(QMargins(x, y, x, y));
+}
+
+TChart::Ranges TChart::DataRanges() const {
+    const double inf = std::numeric_limits<double>::infinity();
+    double x0 = inf;
+    double x1 = -inf;
+    double y0 = inf;
+    double y1 = -inf;
+    for (const TLineSeries* series : m_series) {
+        const chart::PointStore& points = series->Points();
+        if (!series->Active() || points.Empty()) {
+            continue;
+        }
+        double low = 0;
+        double high = 0;
+        if (FiniteXExtent(points, low, high)) {
+            x0 = std::min(x0, low);
+            x1 = std::max(x1, high);
+        }
+        if (points.HasFiniteY()) {
+            y0 = std::min(y0, points.MinY());
+            y1 = std::max(y1, points.MaxY());
+        }
+    }
+    Ranges ranges;
+    ranges.has = x0 <= x1 && y0 <= y1;
+    if (ranges.has) {
+        ranges.x = Span(x0, x1);
+        ranges.y = Span(y0, y1);
+    }
+    return ranges;
+}
+
+bool TChart::RangesCurrent(const Ranges& ranges) const {
+    if (ranges.has != m_hasData) {
+        return false;
+    }
+    return !ranges.has || !m_automaticAxes ||
+           (xAxis->range() == ranges.x && yAxis->range() == ranges.y);
+}
+
+void TChart::ApplyRanges(const Ranges& ranges) {
+    if (ranges.has != m_hasData) {
+        m_hasData = ranges.has;
+        for (QCPAxis* axis : {xAxis, yAxis}) {
+            axis->setTicks(m_hasData);
+            axis->setSubTicks(m_hasData);
+            axis->setTickLabels(m_hasData);
+            axis->grid()->setVisible(m_hasData);
+        }
+    }
+    if (ranges.has && m_automaticAxes) {
+        xAxis->setRange(ranges.x);
+        yAxis->setRange(ranges.y);
+    }
+}
+
+bool TChart::AdjustTickCounts() {
+    const QRect inner = axisRect()->rect();
+    const int xCount = std::clamp(inner.width() / kPixelsPerXTick, 2, 20);
+    const int yCount = std::clamp(inner.height() / kPixelsPerYTick, 2, 20);
+    bool changed = false;
+    if (xAxis->ticker()->tickCount() != xCount) {
+        xAxis->ticker()->setTickCount(xCount);
+        changed = true;
+    }
+    if (yAxis->ticker()->tickCount() != yCount) {
+        yAxis->ticker()->setTickCount(yCount);
+        changed = true;
+    }
+    return changed && m_hasData;
+}
+
+QColor TChart::BackgroundColour() const {
+    const QWidget* parent = parentWidget();
+    if (m_parentColor && parent != nullptr) {
+        return parent->palette().color(parent->backgroundRole());
+    }
+    return ToQColor(m_color, palette());
+}
+
+} // namespace toolkit

@@ -1,0 +1,148 @@
+#pragma once
+// A chart panel on QCustomPlot: a title of text lines at the top, a legend at the right, and a
+// flat plot area framed by its back wall, with bottom (x) and left (y) axes that scale to exactly
+// the smallest and largest values of all active series. The series are TLineSeries.
+//
+// Changes are marked, not painted: a setting, a title line or a series' title or colour asks for
+// one queued full redraw; added points ask for one queued redraw of the series alone, which
+// becomes a full redraw only when the axis ranges have changed. The series are drawn on a buffered
+// layer of their own, so redrawing them leaves the title, legend and axes as they are.
+
+#include "toolkit/chart/legendbox.h"
+#include "toolkit/chart/tchartlegend.h"
+#include "toolkit/chart/tcharttitle.h"
+#include "toolkit/chart/tchartwall.h"
+#include "toolkit/colour.h"
+
+#include <qcustomplot.h>
+
+#include <QList>
+
+namespace toolkit {
+
+class TLineSeries;
+
+class TChart : public QCustomPlot {
+    Q_OBJECT
+    Q_PROPERTY(int Left READ Left WRITE SetLeft)
+    Q_PROPERTY(int Top READ Top WRITE SetTop)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight)
+    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
+    Q_PROPERTY(bool View3D READ View3D WRITE SetView3D)
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_PROPERTY(toolkit::TChartTitle* Title READ Title CONSTANT)
+    Q_PROPERTY(toolkit::TChartWall* BackWall READ BackWall CONSTANT)
+    Q_PROPERTY(toolkit::TChartLegend* Legend READ Legend CONSTANT)
+
+public:
+    // A chart placed on OwnerWidget(owner). It takes no keyboard focus.
+    Q_INVOKABLE explicit TChart(QObject* owner);
+    ~TChart() override;
+
+    // getters:
+    int Left() const { return x(); }
+    int Top() const { return y(); }
+    int Width() const { return width(); }
+    int Height() const { return height(); }
+    int TabOrder() const { return m_tabOrder; }
+    // Kept as a setting: the chart is always drawn flat.
+    bool View3D() const { return m_view3D; }
+    // The background, used when ParentColor is false (or the chart has no parent).
+    TColor Color() const { return m_color; }
+    // Whether the background is the parent widget's colour (the default).
+    bool ParentColor() const { return m_parentColor; }
+    TChartTitle* Title() const { return m_title; }
+    TChartWall* BackWall() const { return m_backWall; }
+    TChartLegend* Legend() const { return m_legendSettings; }
+    // The series in the order they belong to the chart: drawing order and legend order.
+    int SeriesCount() const { return static_cast<int>(m_series.size()); }
+    TLineSeries* Series(int index) const { return m_series.at(index); }
+    // The plot area in device pixels, its frame included: the series are clipped to it, and the
+    // ends of the axis ranges lie on the frame.
+    QRect PlotArea() const;
+    // Whether some active series has a point to show, so that the axes have a range.
+    bool HasData() const { return m_hasData; }
+    QCPLayer* SeriesLayer() const { return m_seriesLayer; }
+    // Whether the axes follow the data (the default) or keep the ranges set on xAxis and yAxis.
+    bool AutomaticAxes() const { return m_automaticAxes; }
+    // The default colour of the index-th series: red, green, yellow, blue, ...
+    static TColor PaletteColour(int index);
+
+    // setters:
+    void SetLeft(int left);
+    void SetTop(int top);
+    void SetWidth(int width);
+    void SetHeight(int height);
+    void SetTabOrder(int tabOrder) { m_tabOrder = tabOrder; }
+    void SetView3D(bool view3D) { m_view3D = view3D; }
+    void SetColor(TColor color);
+    void SetParentColor(bool parentColor);
+    void SetAutomaticAxes(bool automatic);
+
+    // actions:
+    // Records that series gained points and queues one redraw for them (none if a redraw is
+    // already queued). Cheap enough to call for every point.
+    void SeriesChanged();
+    // The redraw SeriesChanged() queued: the series layer alone while the axis ranges stay as
+    // they are, else a full replot.
+    void RedrawSeries();
+
+signals:
+    // The series layer was redrawn on its own, the rest of the chart left as it was.
+    void SeriesLayerReplotted();
+
+protected:
+    // reimplemented virtual methods:
+    void updateLayout() override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class TLineSeries;
+
+    struct Ranges {
+        bool has = false;
+        QCPRange x;
+        QCPRange y;
+    };
+
+    void BuildLayout();
+    void StyleAxes();
+    void StyleLegend();
+    void AttachSeries(TLineSeries* series);
+    void DetachSeries(TLineSeries* series);
+    void ApplySettings();
+    void SyncTitle();
+    void SyncLegend();
+    void ApplyMargins();
+    Ranges DataRanges() const;
+    bool RangesCurrent(const Ranges& ranges) const;
+    void ApplyRanges(const Ranges& ranges);
+    bool AdjustTickCounts();
+    QColor BackgroundColour() const;
+
+    TChartTitle* m_title;
+    TChartWall* m_backWall;
+    TChartLegend* m_legendSettings;
+    QList<TLineSeries*> m_series;
+
+    QCPLayoutGrid* m_titleGrid = nullptr;
+    QCPLayoutGrid* m_body = nullptr;
+    QCPLayoutGrid* m_legendColumn = nullptr;
+    LegendBox* m_legend = nullptr;
+    QCPLayer* m_seriesLayer = nullptr;
+
+    int m_tabOrder = 0;
+    bool m_view3D = false;
+    TColor m_color = clBtnFace;
+    bool m_parentColor = true;
+    bool m_automaticAxes = true;
+    bool m_titleDirty = true;
+    bool m_hasData = false;
+    bool m_laidOut = false;
+    bool m_seriesRedrawQueued = false;
+    bool m_closing = false; // in the destructor
+};
+
+} // namespace toolkit

@@ -1,0 +1,182 @@
+#include "toolkit/chart/tlineseries.h"
+
+#include "toolkit/chart/linerenderer.h"
+#include "toolkit/chart/tchart.h"
+#include "toolkit/qtcolour.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace toolkit {
+namespace {
+
+TChart* ChartOwner(QObject* owner) {
+    auto* chart = qobject_cast<TChart*>(owner);
+    if (chart == nullptr) {
+        throw std::invalid_argument(
+            std::string("a line series can only be placed in a chart, not in ") +
+            (owner != nullptr ? owner->metaObject()->className() : "nothing"));
+    }
+    return chart;
+}
+
+// Smallest and largest of the values that `forEachValue` hands to its callback.
+template <typename Visit> QCPRange ScanRange(bool& found, Visit forEachValue) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    forEachValue([&](double v) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+    });
+    found = low <= high;
+    return found ? QCPRange(low, high) : QCPRange();
+}
+
+bool InDomain(double v, QCP::SignDomain domain) {
+    if (!std::isfinite(v)) {
+        return false;
+    }
+    switch (domain) {
+    case QCP::sdNegative:
+        return v < 0;
+    case QCP::sdPositive:
+        return v > 0;
+    case QCP::sdBoth:
+        return true;
+    }
+    return true;
+}
+
+} // namespace
+
+TLineSeries::TLineSeries(QObject* owner)
+    : QCPAbstractPlottable(ChartOwner(owner)->xAxis, ChartOwner(owner)->yAxis)
+    , m_chart(ChartOwner(owner))
+    , m_seriesColor(m_chart->PaletteColour(m_chart->SeriesCount()))
+    , m_marks(new TSeriesMarks(this))
+    , m_pointer(new TSeriesPointer(this))
+    , m_xValues(new TChartValueList(this, QStringLiteral("X"), TChartValueList::loAscending, true))
+    , m_yValues(new TChartValueList(this, QStringLiteral("Y"), TChartValueList::loNone, false)) {
+    setAntialiased(false);
+    setSelectable(QCP::stNone);
+    setLayer(m_chart->SeriesLayer());
+    m_chart->AttachSeries(this);
+    UpdateLegendName();
+    connect(this, &QObject::objectNameChanged, this, [this] {
+        UpdateLegendName();
+        m_chart->replot(QCustomPlot::rpQueuedReplot);
+    });
+}
+
+TLineSeries::~TLineSeries() {
+    removeFromLegend(); // its legend row refers to the series
+    m_chart->DetachSeries(this);
+}
+
+void TLineSeries::SetTitle(const QString& title) {
+    if (title != m_title) {
+        m_title = title;
+        UpdateLegendName();
+        m_chart->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void TLineSeries::SetSeriesColor(TColor colour) {
+    if (colour != m_seriesColor) {
+        m_seriesColor = colour;
+        m_chart->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void TLineSeries::SetActive(bool active) {
+    if (active != visible()) {
+        setVisible(active);
+        m_chart->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void TLineSeries::SetColumnReduction(bool on) {
+    if (on != m_columnReduction) {
+        m_columnReduction = on;
+        m_chart->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+int TLineSeries::AddPoint(double x, double y, std::string_view label, TColor colour) {
+    const int pos = m_points.Add(x, y, label, colour);
+    m_chart->SeriesChanged();
+    return pos;
+}
+
+double TLineSeries::selectTest(const QPointF& /*pos*/, bool /*onlySelectable*/,
+                               QVariant* /*details*/) const {
+    return -1; // a line series is not selectable
+}
+
+QCPRange TLineSeries::getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const {
+    const auto visit = [&](auto use) {
+        m_points.ForEach(0, m_points.Count(), [&](int, double x, double, TColor) {
+            if (InDomain(x, inSignDomain)) {
+                use(x);
+            }
+        });
+    };
+    if (inSignDomain == QCP::sdBoth && !m_points.Empty() && std::isfinite(m_points.MinX()) &&
+        std::isfinite(m_points.MaxX())) {
+        foundRange = true;
+        return QCPRange(m_points.MinX(), m_points.MaxX());
+    }
+    return ScanRange(foundRange, visit);
+}
+
+QCPRange TLineSeries::getValueRange(bool& foundRange, QCP::SignDomain inSignDomain,
+                                    const QCPRange& inKeyRange) const {
+    const bool allKeys = inKeyRange == QCPRange();
+    if (inSignDomain == QCP::sdBoth && allKeys) {
+        foundRange = m_points.HasFiniteY();
+        return foundRange ? QCPRange(m_points.MinY(), m_points.MaxY()) : QCPRange();
+    }
+    const int first = allKeys ? 0 : m_points.LowerBound(inKeyRange.lower);
+    const int last = allKeys ? m_points.Count() : m_points.UpperBound(inKeyRange.upper);
+    const auto visit = [&](auto use) {
+        m_points.ForEach(first, last, [&](int, double, double y, TColor) {
+            if (InDomain(y, inSignDomain)) {
+                use(y);
+            }
+        });
+    };
+    return ScanRange(foundRange, visit);
+}
+
+void TLineSeries::draw(QCPPainter* painter) {
+    if (m_points.Empty() || mKeyAxis.isNull() || mValueAxis.isNull() || !m_chart->HasData()) {
+        return;
+    }
+    const QRect area = m_chart->PlotArea();
+    painter->setClipRect(area);
+    painter->setAntialiasing(false);
+    LineRenderer renderer(m_points, *mKeyAxis, *mValueAxis, area, m_seriesColor,
+                          m_chart->palette());
+    if (m_columnReduction) {
+        renderer.DrawReduced(*painter);
+    } else {
+        renderer.DrawEverySegment(*painter);
+    }
+    m_lastDrawVisits = renderer.Visited();
+}
+
+void TLineSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
+    const QRect r = rect.toRect();
+    const int y = r.top() + r.height() / 2;
+    painter->setAntialiasing(false);
+    painter->setPen(QPen(ToQColor(m_seriesColor, m_chart->palette()), 1));
+    painter->QPainter::drawLine(QLine(r.left(), y, r.right(), y));
+}
+
+void TLineSeries::UpdateLegendName() {
+    setName(m_title.isEmpty() ? objectName() : m_title);
+}
+
+} // namespace toolkit
