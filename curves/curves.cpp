@@ -26,15 +26,22 @@ constexpr float kTwo = 2.0f;
 
 // Runs `compute` with the fault flags cleared and throws, naming the fault and the function,
 // when it raised one. The flags that were already raised before the call are put back, so a
-// caller that reads them sees no difference.
+// caller that reads them sees no difference. Testing the flags is cheap, changing them is not:
+// the usual path, no flag before and none after, only tests them.
 template <typename Compute>
 double Checked(const char* name, double x, Compute compute) {
-    std::fexcept_t saved;
-    std::fegetexceptflag(&saved, kFaults);
-    std::feclearexcept(kFaults);
+    const int before = std::fetestexcept(kFaults);
+    std::fexcept_t saved{};
+    if (before != 0) {
+        std::fegetexceptflag(&saved, kFaults);
+        std::feclearexcept(kFaults);
+    }
     const Extended result = compute();
     const double rounded = static_cast<double>(result);
     const int raised = std::fetestexcept(kFaults);
+    if (raised == 0 && before == 0) {
+        return rounded;
+    }
     std::string message;
     if (raised != 0) {
         const char* fault = (raised & FE_INVALID)     ? "Invalid floating point operation"
@@ -44,7 +51,9 @@ double Checked(const char* name, double x, Compute compute) {
     }
     // Formatting a signalling NaN raises a flag of its own: restore the caller's flags last.
     std::feclearexcept(kFaults);
-    std::fesetexceptflag(&saved, kFaults);
+    if (before != 0) {
+        std::fesetexceptflag(&saved, kFaults);
+    }
     if (raised != 0) {
         throw std::domain_error(message);
     }
