@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """Draws the application icon: a small chart with e^sin(2x) in red and its derivative in blue
-on a white plot area with black axes, and writes it as derivplot.ico: one 32 x 32 image in 16
-colours (4 bits per pixel), the classic icon format.
+on a white plot area with black axes, and writes it three ways:
+
+- derivplot.ico: one 32 x 32 image in 16 colours (4 bits per pixel), the classic icon format
+  that the program carries as MAINICON;
+- derivplot.png: the same 32 x 32 pixels with transparency, for the desktop's icon theme;
+- derivplot.svg: the same picture drawn with lines instead of pixels, for any size.
 
 Run from this folder: python3 make_icon.py
 """
 import math
 import struct
+import zlib
 
 SIZE = 32
 # The standard 16-colour palette, as (blue, green, red, reserved).
@@ -77,6 +82,73 @@ def ico(px):
     return directory + entry + image
 
 
+def png(px):
+    """The pixels as an 8-bit RGBA PNG; pixels outside the icon are fully transparent."""
+    raw = b""
+    for row in px:
+        raw += b"\0"  # no filter
+        for index in row:
+            raw += bytes((0, 0, 0, 0)) if index is None else bytes(PALETTE[index]) + b"\xff"
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def hex_colour(index):
+    return "#%02x%02x%02x" % PALETTE[index]
+
+
+def svg():
+    """The picture of draw() in vector form, on the same 32-unit grid: a pixel (x, y) there is
+    the unit square from (x, y) to (x + 1, y + 1), so lines run through pixel centres."""
+    mid = SIZE // 2
+    lo, hi = 2.5, SIZE - 2.5
+
+    def curve(f, index, scale):
+        points = []
+        steps = 200
+        for i in range(steps + 1):
+            t = -math.pi + i * 2 * math.pi / steps
+            x = lo + (t + math.pi) * (SIZE - 5) / (2 * math.pi)
+            y = min(hi, max(lo, mid + 0.5 - f(t) * scale))
+            points.append("%.3f,%.3f" % (x, y))
+        return ('  <polyline points="%s" fill="none" stroke="%s" stroke-width="1" '
+                'stroke-linejoin="round" stroke-linecap="round"/>' % (" ".join(points),
+                                                                      hex_colour(index)))
+
+    def dotted(x1, y1, x2, y2):
+        return ('  <line x1="%g" y1="%g" x2="%g" y2="%g" stroke="%s" stroke-width="1" '
+                'stroke-dasharray="1 1"/>' % (x1, y1, x2, y2, hex_colour(SILVER)))
+
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
+        % (SIZE, SIZE, SIZE, SIZE),
+        '  <title>derivplot</title>',
+        '  <rect x="1.5" y="1.5" width="%d" height="%d" fill="%s" stroke="%s" stroke-width="1"/>'
+        % (SIZE - 3, SIZE - 3, hex_colour(WHITE), hex_colour(BLACK)),
+        dotted(2, 8.5, SIZE - 2, 8.5),
+        dotted(2, 24.5, SIZE - 2, 24.5),
+        dotted(mid + 0.5, 2, mid + 0.5, SIZE - 2),
+        '  <line x1="2" y1="%g" x2="%d" y2="%g" stroke="%s" stroke-width="1"/>'
+        % (mid + 0.5, SIZE - 2, mid + 0.5, hex_colour(GREY)),
+        curve(lambda t: 2 * math.cos(2 * t) * math.exp(math.sin(2 * t)), BLUE, 13 / 2.92),
+        curve(lambda t: math.exp(math.sin(2 * t)), RED, 13 / 2.92),
+        '</svg>',
+    ]
+    return "\n".join(lines) + "\n"
+
+
 if __name__ == "__main__":
+    pixels = draw()
     with open("derivplot.ico", "wb") as out:
-        out.write(ico(draw()))
+        out.write(ico(pixels))
+    with open("derivplot.png", "wb") as out:
+        out.write(png(pixels))
+    with open("derivplot.svg", "w", encoding="utf-8") as out:
+        out.write(svg())

@@ -1,0 +1,251 @@
+#include "app/commandline.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kExport = QStringLiteral("export");
+const QString kPresses = QStringLiteral("presses");
+const QString kSize = QStringLiteral("size");
+const QString kHelp = QStringLiteral("help");
+const QString kVersion = QStringLiteral("version");
+
+QString Quoted(const QString& text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString Dashed(const QString& name) {
+    return QStringLiteral("--") + name;
+}
+
+// Qt's parse error as a clause: "Missing value after '--size'." -> missing value after "--size"
+QString Clause(QString text) {
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    if (!text.isEmpty()) {
+        text[0] = text[0].toLower();
+    }
+    return text.replace(QLatin1Char('\''), QLatin1Char('"'));
+}
+
+// The argument as the user typed it that names the option `name`, for messages.
+QString Spelling(const QStringList& arguments, const QString& name) {
+    for (const QString& argument : arguments.mid(1)) {
+        QString bare = argument.section(QLatin1Char('='), 0, 0);
+        if (bare.startsWith(QLatin1Char('-')) &&
+            bare.mid(bare.startsWith(QLatin1String("--")) ? 2 : 1) == name) {
+            return bare;
+        }
+    }
+    return Dashed(name);
+}
+
+std::optional<CommandLine::Format> FormatOf(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png")) {
+        return CommandLine::Format::Png;
+    }
+    if (suffix == QLatin1String("svg")) {
+        return CommandLine::Format::Svg;
+    }
+    if (suffix == QLatin1String("pdf")) {
+        return CommandLine::Format::Pdf;
+    }
+    if (suffix == QLatin1String("csv")) {
+        return CommandLine::Format::Csv;
+    }
+    return std::nullopt;
+}
+
+// A whole number from `low` to `high`, in plain decimal digits.
+std::optional<int> WholeNumber(const QString& text, int low, int high) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (!digits.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    const int value = text.toInt();
+    if (value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<QSize> ImageSize(const QString& text) {
+    static const QRegularExpression size(QStringLiteral("^([0-9]+)[xX]([0-9]+)$"));
+    const QRegularExpressionMatch match = size.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const auto width = WholeNumber(match.captured(1), CommandLine::kMinSide, CommandLine::kMaxSide);
+    const auto height =
+        WholeNumber(match.captured(2), CommandLine::kMinSide, CommandLine::kMaxSide);
+    if (!width || !height) {
+        return std::nullopt;
+    }
+    return QSize(*width, *height);
+}
+
+// What is wrong with the options that only make sense with --export, if anything.
+std::optional<QString> ExportProblem(const QCommandLineParser& parser) {
+    for (const QString& name : {kExport, kPresses, kSize}) {
+        if (parser.values(name).size() > 1) {
+            return Dashed(name) + QStringLiteral(" is given more than once");
+        }
+    }
+    if (!parser.isSet(kExport)) {
+        for (const QString& name : {kPresses, kSize}) {
+            if (parser.isSet(name)) {
+                return Dashed(name) + QStringLiteral(" needs --export");
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> FileProblem(const QString& file) {
+    const QString known = QStringLiteral("(use .png, .svg, .pdf or .csv)");
+    if (file.isEmpty()) {
+        return QStringLiteral("--export: no file name given");
+    }
+    if (FormatOf(file)) {
+        return std::nullopt;
+    }
+    const QString suffix = QFileInfo(file).suffix();
+    if (suffix.isEmpty()) {
+        return QStringLiteral("--export: %1 has no extension %2").arg(Quoted(file), known);
+    }
+    return QStringLiteral("--export: unknown extension %1 %2")
+        .arg(Quoted(QLatin1Char('.') + suffix), known);
+}
+
+} // namespace
+
+CommandLine CommandLine::Parse(const QStringList& arguments) {
+    CommandLine line;
+    line.m_programName = arguments.isEmpty() || arguments.first().isEmpty()
+                             ? QStringLiteral("derivplot")
+                             : QFileInfo(arguments.first()).fileName();
+    if (arguments.size() <= 1) {
+        return line;
+    }
+
+    QCommandLineParser parser;
+    // One dash or two: each word is one option, so "-export" does not read as "-e -x -p ...".
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions({
+        {kExport, QString(), QStringLiteral("FILE")},
+        {kPresses, QString(), QStringLiteral("N")},
+        {kSize, QString(), QStringLiteral("WxH")},
+        {{QStringLiteral("h"), kHelp}, QString()},
+        {{QStringLiteral("v"), kVersion}, QString()},
+    });
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        line.Fail(unknown.isEmpty() ? Clause(parser.errorText())
+                                    : QStringLiteral("unknown option %1 (see --help)")
+                                          .arg(Quoted(Spelling(arguments, unknown.first()))));
+        return line;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        line.Fail(QStringLiteral("unexpected argument %1")
+                      .arg(Quoted(parser.positionalArguments().first())));
+        return line;
+    }
+    if (parser.isSet(kHelp)) {
+        line.m_action = Action::Help;
+        return line;
+    }
+    if (parser.isSet(kVersion)) {
+        line.m_action = Action::Version;
+        return line;
+    }
+    if (const auto problem = ExportProblem(parser)) {
+        line.Fail(*problem);
+        return line;
+    }
+    if (!parser.isSet(kExport)) {
+        return line; // only "--": the window
+    }
+
+    line.m_file = parser.value(kExport);
+    if (const auto problem = FileProblem(line.m_file)) {
+        line.Fail(*problem);
+        return line;
+    }
+    line.m_format = *FormatOf(line.m_file);
+    if (parser.isSet(kPresses)) {
+        const QString value = parser.value(kPresses);
+        const auto presses = WholeNumber(value, 1, kMaxPresses);
+        if (!presses) {
+            line.Fail(QStringLiteral("--presses: %1 is not a whole number from 1 to %2")
+                          .arg(Quoted(value))
+                          .arg(kMaxPresses));
+            return line;
+        }
+        line.m_presses = *presses;
+    }
+    if (parser.isSet(kSize)) {
+        const QString value = parser.value(kSize);
+        if (line.m_format == Format::Csv) {
+            line.Fail(QStringLiteral("--size: a .csv file has no image size"));
+            return line;
+        }
+        line.m_size = ImageSize(value);
+        if (!line.m_size) {
+            line.Fail(QStringLiteral("--size: %1 is not WIDTHxHEIGHT with each side from %2 to %3")
+                          .arg(Quoted(value))
+                          .arg(kMinSide)
+                          .arg(kMaxSide));
+            return line;
+        }
+    }
+    line.m_action = Action::Export;
+    return line;
+}
+
+QString CommandLine::HelpText() const {
+    return QStringLiteral(
+               "Usage: %1 [--export FILE [--presses N] [--size WxH]]\n"
+               "\n"
+               "Plots y = e^sin(2x) and its derivative. Without options it opens its window.\n"
+               "\n"
+               "Options:\n"
+               "  --export FILE  Write FILE and exit, without a window or a display. The\n"
+               "                 extension, in any case, picks what is written: .png, .svg or\n"
+               "                 .pdf, the chart as the window shows it; .csv, the samples as\n"
+               "                 the two curves hold them: a header row x,y,dy, then one row per\n"
+               "                 sample, each number with 17 significant digits.\n"
+               "  --presses N    Press the button N times before writing, N from 1 to %2\n"
+               "                 (default %3). Each press adds 629 samples to each curve.\n"
+               "  --size WxH     Size of the picture in pixels, each side from %4 to %5\n"
+               "                 (default: the chart's size in the window, 689x385). A PDF page\n"
+               "                 is W x H points. Not for .csv.\n"
+               "  -h, --help     Show this help and exit.\n"
+               "  -v, --version  Show the version and exit.\n"
+               "\n"
+               "Exit status:\n"
+               "  0  success; an export prints nothing\n"
+               "  1  the file could not be written: one line on standard error names the\n"
+               "     path and the reason, and no part of the file is left behind; or the\n"
+               "     window could not be opened\n"
+               "  2  the command line is wrong: one line on standard error says why, and\n"
+               "     nothing is written\n")
+        .arg(m_programName)
+        .arg(kMaxPresses)
+        .arg(kDefaultPresses)
+        .arg(kMinSide)
+        .arg(kMaxSide);
+}
+
+QString CommandLine::VersionText() {
+    return QStringLiteral("derivplot " DERIVPLOT_VERSION "\n");
+}
+
+void CommandLine::Fail(const QString& message) {
+    m_action = Action::Error;
+    m_message = message;
+}

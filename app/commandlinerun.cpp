@@ -1,0 +1,127 @@
+#include "app/commandlinerun.h"
+
+#include "app/commandline.h"
+#include "app/seriescsv.h"
+#include "toolkit/chart/chartexport.h"
+#include "toolkit/forms/application.h"
+#include "ui/unit1.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <exception>
+
+using toolkit::Application;
+using toolkit::ChartExport;
+
+namespace {
+
+QStringList Arguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
+}
+
+void PrintError(const QString& program, const QString& message) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(message));
+}
+
+// Qt's start-up notes about the desktop session it is not in, which mean nothing to an export
+// (it reads no runtime files); everything else goes on to Qt's usual handler.
+QtMessageHandler g_qtHandler = nullptr;
+
+void QuietStartupHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
+        return;
+    }
+    if (g_qtHandler != nullptr) {
+        g_qtHandler(type, context, text);
+    }
+}
+
+// Brings the application up on the offscreen platform with the main form created, as it would
+// be before its window is shown; Qt sees no arguments but the program's path.
+void StartOffscreen(char* programPath, const CommandLine& line, bool& failed) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char* argv[] = {programPath, nullptr};
+    g_qtHandler = qInstallMessageHandler(QuietStartupHandler);
+    Application.Initialize(argc, argv);
+    qInstallMessageHandler(g_qtHandler);
+    // An error box would wait for a click that never comes: errors are reported as lines.
+    Application.SetErrorDisplay([&line, &failed](const QString&, const QString& text) {
+        PrintError(line.ProgramName(), text);
+        failed = true;
+    });
+    Application.CreateForm(Form1);
+}
+
+void WriteExport(const CommandLine& line) {
+    if (line.FileFormat() == CommandLine::Format::Csv) {
+        ChartExport::WriteAtomically(line.File(), [](QIODevice& out) {
+            WriteSeriesCsv(*Form1->Series1, *Form1->Series2, out);
+        });
+        return;
+    }
+    ChartExport exporter(*Form1->Chart1);
+    exporter.SetSize(line.Size().value_or(Form1->Chart1->size()));
+    exporter.SetDevicePixelRatio(1.0);
+    exporter.Save(line.File());
+}
+
+// Closes down what StartOffscreen brought up. The form goes first, so that Run() finds no main
+// form to show and only destroys the rest.
+void Shutdown() {
+    delete Form1;
+    Form1 = nullptr;
+    Application.SetErrorDisplay({});
+    if (QCoreApplication::instance() != nullptr) {
+        Application.Run();
+    }
+}
+
+int Export(char* programPath, const CommandLine& line) {
+    bool failed = false;
+    int status = 0;
+    try {
+        StartOffscreen(programPath, line, failed);
+        for (int press = 0; press < line.Presses() && !failed; ++press) {
+            Form1->Button1->Click();
+        }
+        if (!failed) {
+            WriteExport(line);
+        }
+    } catch (const std::exception& error) {
+        PrintError(line.ProgramName(), QString::fromUtf8(error.what()));
+        status = 1;
+    }
+    Shutdown();
+    return failed ? 1 : status;
+}
+
+} // namespace
+
+std::optional<int> RunCommandLine(int argc, char** argv) {
+    const CommandLine line = CommandLine::Parse(Arguments(argc, argv));
+    switch (line.Requested()) {
+    case CommandLine::Action::Window:
+        return std::nullopt;
+    case CommandLine::Action::Help:
+        std::fputs(line.HelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::fputs(CommandLine::VersionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Error:
+        PrintError(line.ProgramName(), line.Message());
+        return 2;
+    case CommandLine::Action::Export:
+        return Export(argv[0], line);
+    }
+    return 2;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// Pictures of a chart: a PNG, SVG or PDF file, or an image for the clipboard, rendered through
+// QCustomPlot's own drawing at a size of choice. The chart is laid out afresh for that size, as
+// a window of that size would show it; the widget itself is left as it is.
+//
+// Sizes are in logical pixels. A PNG or clipboard image holds size × device pixel ratio pixels
+// and is drawn as a screen of that pixel ratio would show it. An SVG's width and height are the
+// size in pixels; a PDF page measures width × height points (one logical pixel per point, as
+// QCustomPlot's own savePdf does).
+//
+// Files are written atomically: the new contents go to a temporary file beside the target, which
+// replaces the target only once it is complete. A save that fails leaves whatever was there
+// before and throws ChartExport::Error naming the path and the reason.
+//
+// Typical use, from a key binding:
+//
+//     toolkit::ChartExport(*Chart1).Save(fileName);       // by the extension: png, svg or pdf
+//     toolkit::ChartExport(*Chart1).CopyToClipboard();
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+class QCustomPlot;
+class QIODevice;
+
+namespace toolkit {
+
+class ChartExport {
+public:
+    enum class Format { Png, Svg, Pdf };
+
+    // Why a file could not be written. what() reads: cannot write "PATH": REASON
+    class Error : public std::runtime_error {
+    public:
+        Error(const QString& path, const QString& reason);
+
+        // getters:
+        // The path as the caller gave it.
+        QString Path() const { return m_path; }
+        // What went wrong, e.g. `the folder "out" does not exist`.
+        QString Reason() const { return m_reason; }
+
+    private:
+        QString m_path;
+        QString m_reason;
+    };
+
+    // An export of `plot` at the size it has and the device pixel ratio of the screen it is on.
+    // The plot must outlive the export.
+    explicit ChartExport(QCustomPlot& plot);
+
+    // getters:
+    QSize Size() const { return m_size; }
+    qreal DevicePixelRatio() const { return m_devicePixelRatio; }
+    // The title stored in SVG and PDF files; empty by default.
+    QString Title() const { return m_title; }
+    // The format a file name asks for by its extension, in any letter case; nothing when the
+    // extension is none of png, svg and pdf.
+    static std::optional<Format> FormatOf(const QString& path);
+
+    // setters:
+    // In logical pixels; both sides must be positive.
+    void SetSize(QSize size);
+    // Device pixels per logical pixel of PNG files and Image(); must be positive. SVG and PDF
+    // are vector formats and ignore it.
+    void SetDevicePixelRatio(qreal ratio);
+    void SetTitle(const QString& title) { m_title = title; }
+
+    // actions:
+    // The chart as an image of Size() × DevicePixelRatio() pixels whose devicePixelRatio() is
+    // DevicePixelRatio(). Throws std::runtime_error when an image that large cannot be had.
+    QImage Image();
+    // The contents of a file of `format`. Throws std::runtime_error when it cannot be made.
+    QByteArray Encode(Format format);
+    // Writes the chart to `path` in the format its extension names, atomically. Throws Error
+    // for an unknown extension and for any failure to write.
+    void Save(const QString& path);
+    // Puts Image() on the system clipboard.
+    void CopyToClipboard();
+
+    // Writes a file the way Save() does: `write` gets a device to write the whole contents to;
+    // the file at `path` is replaced only when `write` returns and everything written has
+    // reached the disk. Throws Error when the folder is missing or not writable, when `path` is
+    // a folder, or when writing fails; a std::runtime_error from `write` becomes an Error with
+    // its message as the reason, any other exception passes on. In every case of failure the
+    // target is left as it was and no temporary file remains.
+    static void WriteAtomically(const QString& path, const std::function<void(QIODevice&)>& write);
+
+private:
+    // Brings the plot's layout and settings up to date before drawing it elsewhere.
+    void Refresh();
+    // Lays the widget out for its own size again after a drawing at another size.
+    void Restore();
+    QByteArray EncodePng();
+    QByteArray EncodeSvg();
+    QByteArray EncodePdf();
+
+    QCustomPlot& m_plot;
+    QSize m_size;
+    qreal m_devicePixelRatio;
+    QString m_title;
+};
+
+} // namespace toolkit
