@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -206,6 +208,60 @@ TEST_F(MainForm, ResizingMovesNothingAndASmallWindowScrolls) {
     Settle();
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+}
+
+TEST_F(MainForm, AFloatingPointFaultInAPressIsShownAndTheNextPressComputesTheSameBits) {
+    // A fresh press, for comparison.
+    Press();
+    std::vector<double> fresh;
+    for (int i = 0; i < form->Series2->Count(); ++i) {
+        fresh.push_back(form->Series2->Points().Y(i));
+    }
+    // An infinite start makes the first curve value an invalid operation.
+    XMin = -std::numeric_limits<double>::infinity();
+    Press();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, Application.Title());
+    EXPECT_THAT(errors[0].text.toStdString(), ::testing::HasSubstr("Invalid floating point operation"));
+    EXPECT_EQ(form->Series1->Count(), 629);
+    EXPECT_TRUE(form->isVisible());
+    // The loop goes on and, with the bounds back, a press adds the same bits as before.
+    InitRange();
+    Press();
+    ASSERT_EQ(form->Series2->Count(), 1258);
+    for (int i = 0; i < 629; ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(form->Series2->Points().Y(2 * i + 1)),
+                  std::bit_cast<std::uint64_t>(fresh[static_cast<std::size_t>(i)]))
+            << i;
+    }
+    EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
+}
+
+TEST_F(MainForm, AStormOfPressesThroughTheEventLoopKeepsEveryPointInOrder) {
+    constexpr int kPresses = 5000;
+    for (int i = 0; i < kPresses; ++i) {
+        QTest::keyClick(form->Button1, Qt::Key_Space);
+        if (i % 50 == 0) {
+            Settle();
+        }
+    }
+    Settle();
+    EXPECT_TRUE(errors.empty());
+    for (auto* series : {form->Series1, form->Series2}) {
+        const auto& points = series->Points();
+        ASSERT_EQ(points.Count(), 629 * kPresses);
+        // Each abscissa kPresses times in a row, the abscissae ascending.
+        for (int i = 0; i < points.Count(); i += kPresses) {
+            ASSERT_EQ(points.X(i), points.X(i + kPresses - 1)) << i;
+            if (i > 0) {
+                ASSERT_LT(points.X(i - 1), points.X(i)) << i;
+            }
+        }
+    }
+    // Still responsive: one more press is drawn as the first was.
+    Press();
+    EXPECT_EQ(form->Series1->Count(), 629 * (kPresses + 1));
+    EXPECT_GT(Count(Chart(), kRed, Inside()), 600);
 }
 
 #ifdef DERIVPLOT_FAULT_INJECTION
