@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,36 +65,43 @@ long ResidentBytes() {
         }
         std::fclose(f);
     }
-    return resident * 4096;
+    return resident * sysconf(_SC_PAGESIZE);
 }
 
-// What a thousand clicks cost in memory: both series filled run by run, interleaved as the
-// program does, measured by the store and as growth of the process's resident set.
+// What range(0) clicks cost in memory: both series filled run by run, interleaved as the
+// program does; per point, as the stores count it and as growth of the process's resident set,
+// over all clicks and from the second click on (without what the first one sets up once). The
+// resident figures mean something only in a fresh process, so the benchmark runs once, first.
 void BM_MemoryAfterClicks(benchmark::State& state) {
     const int runs = static_cast<int>(state.range(0));
+    struct Target {
+        PointStore& store;
+        int AddPoint(double x, double y, std::string_view label, TColor colour) {
+            return store.Add(x, y, label, colour);
+        }
+    };
     for (auto _ : state) {
-        const long before = ResidentBytes();
+        const long start = ResidentBytes();
         InitRange();
         PointStore function;
         PointStore derivative;
-        struct Target {
-            PointStore& store;
-            int AddPoint(double x, double y, std::string_view label, TColor colour) {
-                return store.Add(x, y, label, colour);
-            }
-        } f{function}, d{derivative};
-        for (int r = 0; r < runs; ++r) {
+        Target f{function};
+        Target d{derivative};
+        SampleCurves(f, d);
+        const long afterFirst = ResidentBytes();
+        const double firstPoints = function.Count() + derivative.Count();
+        for (int r = 1; r < runs; ++r) {
             SampleCurves(f, d);
         }
+        const long end = ResidentBytes();
         const double points = function.Count() + derivative.Count();
         state.counters["store_bytes_per_point"] =
             static_cast<double>(function.MemoryBytes() + derivative.MemoryBytes()) / points;
-        state.counters["rss_bytes_per_point"] =
-            static_cast<double>(ResidentBytes() - before) / points;
+        state.counters["rss_bytes_per_point"] = static_cast<double>(end - start) / points;
+        state.counters["rss_bytes_per_point_after_first"] =
+            static_cast<double>(end - afterFirst) / (points - firstPoints);
     }
 }
-// Registered first and run once, so that the resident set grows from a heap no earlier
-// benchmark has used.
 BENCHMARK(BM_MemoryAfterClicks)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One more run of 629 Adds into a store already holding range(0) runs. The store is rebuilt

@@ -25,7 +25,6 @@
 namespace {
 int g_allocationsBeforeFailure = -1; // -1: no failure armed
 long g_allocationCount = 0;
-} // namespace
 
 // Out of line, so that the compiler does not pair the malloc and free across the replaceable
 // operators and warn about a mismatch that is not one.
@@ -39,14 +38,29 @@ long g_allocationCount = 0;
     }
     throw std::bad_alloc();
 }
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void Release(void* p) noexcept {
+    std::free(p);
+}
+} // namespace
 
-void* operator new(std::size_t size) { return Acquire(size); }
-void* operator new[](std::size_t size) { return Acquire(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+void* operator new(std::size_t size) {
+    return Acquire(size);
+}
+void* operator new[](std::size_t size) {
+    return Acquire(size);
+}
+void operator delete(void* p) noexcept {
+    Release(p);
+}
+void operator delete[](void* p) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Release(p);
+}
 
 namespace {
 
@@ -74,6 +88,15 @@ struct Point {
     }
 };
 
+// The tables of cases below print as their names.
+template <typename Case>
+requires requires(const Case& c) {
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // Everything the store shows: its points, read both through ForEach and position by position.
 std::vector<Point> Contents(const PointStore& store) {
     std::vector<Point> points;
@@ -83,15 +106,15 @@ std::vector<Point> Contents(const PointStore& store) {
     });
     EXPECT_EQ(static_cast<int>(points.size()), store.Count());
     for (int pos = 0; pos < store.Count(); pos += 97) {
-        EXPECT_EQ((Point{store.X(pos), store.Y(pos), std::string(store.Label(pos)),
-                         store.Colour(pos)}),
-                  points[pos])
+        EXPECT_EQ(
+            (Point{store.X(pos), store.Y(pos), std::string(store.Label(pos)), store.Colour(pos)}),
+            points[pos])
             << "at " << pos;
     }
     return points;
 }
 
-// Adds the store's sampling-run points to a PointStore, recording the positions returned.
+// A target of the sampling run that adds to a PointStore, recording the positions returned.
 struct StoreTarget {
     PointStore& store;
     std::vector<int> positions;
@@ -150,22 +173,31 @@ INSTANTIATE_TEST_SUITE_P(
         InsertionCase{"negative_zero_equals_zero", {{-1, 1}, {0.0, 2}, {1, 1}}, -0.0, 3},
         InsertionCase{"minus_infinity_first", {{1, 2}}, -kInf, 0},
         InsertionCase{"plus_infinity_last", {{1, 2}}, kInf, 2},
-        // Groups of equal x longer than any block: the rule must hold across block boundaries.
-        InsertionCase{"after_a_long_group", {{1, 300}, {2, 1500}, {3, 300}}, 2.0, 1800},
-        InsertionCase{"before_a_long_group", {{1, 300}, {2, 1500}, {3, 300}}, 1.5, 300},
-        InsertionCase{"after_a_long_group_at_the_end", {{1, 300}, {2, 1500}}, 2.0, 1800},
-        InsertionCase{"before_everything_long", {{2, 1500}}, 1.0, 0}),
+        // Runs of equal x longer than the store's pages and page groups: the rule must hold
+        // across their boundaries.
+        InsertionCase{"after_a_long_run", {{1, 300}, {2, 1500}, {3, 300}}, 2.0, 1800},
+        InsertionCase{"before_a_long_run", {{1, 300}, {2, 1500}, {3, 300}}, 1.5, 300},
+        InsertionCase{"after_a_very_long_run", {{1, 300}, {2, 20000}, {3, 300}}, 2.0, 20300},
+        InsertionCase{"before_a_very_long_run", {{1, 300}, {2, 20000}, {3, 300}}, 1.5, 300},
+        InsertionCase{"after_a_very_long_run_at_the_end", {{1, 300}, {2, 20000}}, 2.0, 20300},
+        InsertionCase{"before_everything_very_long", {{2, 20000}}, 1.0, 0}),
     [](const ::testing::TestParamInfo<InsertionCase>& info) { return info.param.name; });
 
 // ---- labels and colours stay with their points
 
 TEST(PointStoreLabels, LabelsAndColoursMoveWithTheirPointsThroughShiftsAndSplits) {
     // y identifies a point; label and colour are functions of it. x values come in a scattered
-    // order so that inserts land all over the series and split its blocks many times.
-    auto labelOf = [](int id) { return id % 7 == 0 ? "point " + std::to_string(id) : ""; };
-    auto colourOf = [](int id) { return kPalette[(id / 40 + id % 11 / 10) % 4]; };
+    // order so that inserts land all over the series and split its pages and groups many times.
+    auto labelOf = [](int id) {
+        return id % 7 == 0 ? "point " + std::to_string(id) : "";
+    };
+    auto colourOf = [](int id) {
+        return kPalette[(id / 40 + id % 11 / 10) % 4];
+    };
     PointStore store;
-    auto add = [&](int id, double x) { store.Add(x, id, labelOf(id), colourOf(id)); };
+    auto add = [&](int id, double x) {
+        store.Add(x, id, labelOf(id), colourOf(id));
+    };
     auto check = [&] {
         const std::vector<Point> points = Contents(store);
         for (int pos = 0; pos < store.Count(); ++pos) {
@@ -178,16 +210,16 @@ TEST(PointStoreLabels, LabelsAndColoursMoveWithTheirPointsThroughShiftsAndSplits
         }
     };
     int id = 0;
-    for (; id < 3000; ++id) {
-        add(id, (id * 7919) % 3001); // a permutation of 0..3000
+    for (; id < 20000; ++id) {
+        add(id, (id * 7919) % 20011); // distinct x in a scattered order
     }
     check();
     // Everything shifts right: inserts in front of all points, then into the middle.
-    for (int i = 0; i < 1500; ++i, ++id) {
+    for (int i = 0; i < 5000; ++i, ++id) {
         add(id, -1.0 - (i % 300) * 0.001);
     }
-    for (int i = 0; i < 1500; ++i, ++id) {
-        add(id, 1500.5);
+    for (int i = 0; i < 5000; ++i, ++id) {
+        add(id, 10000.5);
     }
     check();
 }
@@ -248,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExtremesCase{"infinite_x", {{-kInf, 1}, {kInf, 2}, {0, 3}}, -kInf, kInf, true, 1, 3}),
     [](const ::testing::TestParamInfo<ExtremesCase>& info) { return info.param.name; });
 
-TEST(PointStoreExtremes, FollowEveryAddAcrossManyBlocks) {
+TEST(PointStoreExtremes, FollowEveryAddAcrossManyPages) {
     PointStore store;
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> value(-1000, 1000);
@@ -292,8 +324,7 @@ public:
         }
         return points;
     }
-    template <typename Before>
-    int PartitionPoint(Before before) const {
+    template <typename Before> int PartitionPoint(Before before) const {
         return static_cast<int>(
             std::partition_point(m_order.begin(), m_order.end(),
                                  [&](int id) { return before(m_points[id].x); }) -
@@ -305,66 +336,109 @@ private:
     std::vector<int> m_order;
 };
 
-// Mostly x on a coarse grid (many equal x), some anywhere, now and then a burst of one x longer
-// than a block; colours constant over wide x regions with scattered exceptions; a few labels;
-// y sometimes NaN or infinite.
+// How a PointSource picks its points.
+struct SourceProfile {
+    enum class Xs {
+        Mixed,       // mostly a coarse grid (many equal x), some anywhere, bursts of one x
+        Ascending,   // each x a few times, in ascending order
+        Descending,  // each x a few times, in descending order
+        RepeatedRuns // 0, 0.01, ..., 6.28 over and over, as the sampling runs add them
+    };
+    enum class Ys {
+        Noise,       // anywhere in [-1000, 1000]
+        Trend,       // new extremes all the time, alternately high and low
+        NanStretches // noise, with long stretches of NaN
+    };
+    const char* name;
+    Xs xs;
+    Ys ys;
+    int nonFinitePer100k; // chance of a NaN or infinite y outside the stretches
+    double regionWidth;   // colours are constant over x regions this wide, with rare exceptions
+};
+
 class PointSource {
 public:
-    explicit PointSource(unsigned seed) : m_rng(seed) {}
+    explicit PointSource(const SourceProfile& profile, unsigned seed)
+        : m_profile(profile)
+        , m_rng(seed) {}
 
     Point Next() {
+        const double x = NextX();
+        const bool exception = Uniform(0, 999) < 3; // rarely enough that most pages stay uniform
+        Point p{x, NextY(), "", exception ? kPalette[Uniform(0, 3)] : RegionColour(x)};
+        if (Uniform(0, 99) < 4) {
+            p.label = "label " + std::to_string(m_count);
+        }
+        ++m_count;
+        return p;
+    }
+
+private:
+    using Xs = SourceProfile::Xs;
+    using Ys = SourceProfile::Ys;
+
+    double NextX() {
+        switch (m_profile.xs) {
+        case Xs::Ascending:
+            return m_count / 3;
+        case Xs::Descending:
+            return -(m_count / 2);
+        case Xs::RepeatedRuns:
+            return m_count % 629 * 0.01;
+        case Xs::Mixed:
+            break;
+        }
         if (m_burstLeft > 0) {
             --m_burstLeft;
-            return Make(m_burstX, RegionColour(m_burstX));
+            return m_burstX;
         }
         const int kind = Uniform(0, 999);
         if (kind < 3) {
             m_burstLeft = Uniform(100, 1200);
             m_burstX = Uniform(0, 299);
-            return Next();
+            return m_burstX;
         }
         if (kind < 100) {
-            const double x = std::uniform_real_distribution<double>(-10, 310)(m_rng);
-            // A colour of its own now and then, rarely enough that most blocks stay uniform.
-            return Make(x, kind < 5 ? kPalette[Uniform(0, 3)] : RegionColour(x));
+            return std::uniform_real_distribution<double>(-10, 310)(m_rng);
         }
-        const double x = Uniform(0, 299);
-        return Make(x, RegionColour(x));
+        return Uniform(0, 299);
     }
 
-private:
+    double NextY() {
+        if (m_profile.ys == Ys::NanStretches && m_count / 700 % 5 == 2) {
+            return kNaN;
+        }
+        const int kind = Uniform(0, 99999);
+        if (kind < m_profile.nonFinitePer100k) {
+            return kind % 3 == 0 ? kNaN : (kind % 3 == 1 ? kInf : -kInf);
+        }
+        const double noise = std::uniform_real_distribution<double>(-1e3, 1e3)(m_rng);
+        if (m_profile.ys == Ys::Trend) {
+            return (m_count % 2 == 0 ? 1 : -1) * (1e3 + m_count) + noise * 0.5;
+        }
+        return noise;
+    }
+
     int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
-    static TColor RegionColour(double x) {
-        return kPalette[static_cast<int>(std::floor(x / 60)) % 2 != 0 ? 1 : 0];
-    }
-    Point Make(double x, TColor colour) {
-        Point p{x, std::uniform_real_distribution<double>(-1e3, 1e3)(m_rng), "", colour};
-        const int kind = Uniform(0, 99);
-        if (kind < 2) {
-            p.y = kNaN;
-        } else if (kind < 3) {
-            p.y = kind % 2 == 0 ? kInf : -kInf;
-        }
-        if (Uniform(0, 99) < 4) {
-            p.label = "label " + std::to_string(m_labels++);
-        }
-        return p;
+    TColor RegionColour(double x) const {
+        return kPalette[static_cast<long>(std::floor(x / m_profile.regionWidth)) % 2 != 0 ? 1 : 0];
     }
 
+    SourceProfile m_profile;
     std::mt19937 m_rng;
+    int m_count = 0;
     int m_burstLeft = 0;
     double m_burstX = 0;
-    int m_labels = 0;
 };
 
-class AgainstReference : public ::testing::Test {
+class AgainstReference : public ::testing::TestWithParam<SourceProfile> {
 protected:
     void CheckSummaries(int queries) {
         const int n = m_ref.Count();
         for (int q = 0; q < queries; ++q) {
-            // Lengths from a few points (within a block) to the whole series.
-            const int length = std::min(n, Uniform(0, 3) == 0 ? Uniform(0, 20)
-                                                                : 1 << Uniform(0, 16));
+            // Lengths from a few points (within a page) to the whole series.
+            const int length =
+                std::min(n, Uniform(0, 3) == 0 ? Uniform(0, 20) : 1 << Uniform(0, 16));
             const int first = Uniform(0, n - length);
             CheckSummary(first, first + length);
         }
@@ -400,16 +474,21 @@ protected:
     }
 
     void CheckSearches(int queries) {
+        const int n = m_ref.Count();
+        const double width = GetParam().regionWidth;
         for (int q = 0; q < queries; ++q) {
-            // Grid values (present, often many times), values between them, and beyond.
-            const double v = Uniform(-20, 620) * 0.5;
-            EXPECT_EQ(m_store.LowerBound(v),
-                      m_ref.PartitionPoint([v](double x) { return x < v; }))
+            // x values present (often many times), values between them, and beyond either end.
+            const double a = m_ref.At(Uniform(0, n - 1)).x;
+            const double b = m_ref.At(Uniform(0, n - 1)).x;
+            const double ends[] = {m_ref.At(0).x - 1, m_ref.At(n - 1).x + 1};
+            const double v = q % 3 == 0 ? a : (q % 3 == 1 ? (a + b) / 2 : ends[q % 2]);
+            EXPECT_EQ(m_store.LowerBound(v), m_ref.PartitionPoint([v](double x) { return x < v; }))
                 << v;
-            EXPECT_EQ(m_store.UpperBound(v),
-                      m_ref.PartitionPoint([v](double x) { return x <= v; }))
+            EXPECT_EQ(m_store.UpperBound(v), m_ref.PartitionPoint([v](double x) { return x <= v; }))
                 << v;
-            auto before = [v](double x) { return std::floor(x / 10) < std::floor(v / 10); };
+            auto before = [v, width](double x) {
+                return std::floor(x / width) < std::floor(v / width);
+            };
             EXPECT_EQ(m_store.PartitionPoint(before), m_ref.PartitionPoint(before)) << v;
         }
     }
@@ -435,21 +514,38 @@ protected:
     std::mt19937 m_rng{12345};
 };
 
-TEST_F(AgainstReference, AgreesAtEveryStepOfManyInsertsWithDuplicates) {
-    PointSource source(2024);
+TEST_P(AgainstReference, AgreesAtEveryStepOfManyInserts) {
+    PointSource source(GetParam(), 2024);
     for (int i = 1; i <= 40000; ++i) {
         Point p = source.Next();
         const int pos = m_store.Add(p.x, p.y, p.label, p.colour);
         ASSERT_EQ(pos, m_ref.Add(std::move(p))) << "insert " << i;
-        if (i % 5000 == 0 || i == 100 || i == 1000) {
+        if (i % 2000 == 0 || i == 100 || i == 1000) {
             SCOPED_TRACE("after " + std::to_string(i) + " inserts");
             ASSERT_EQ(Contents(m_store), m_ref.Contents());
-            CheckSummaries(150);
-            CheckSearches(100);
-            CheckForEachRanges(20);
+            CheckSummaries(60);
+            CheckSearches(40);
+            CheckForEachRanges(5);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, AgainstReference,
+    ::testing::Values(SourceProfile{"mixed_noise", SourceProfile::Xs::Mixed,
+                                    SourceProfile::Ys::Noise, 3000, 60},
+                      // So rare that most pages and groups are all finite until one arrives.
+                      SourceProfile{"mixed_trend_rare_nan", SourceProfile::Xs::Mixed,
+                                    SourceProfile::Ys::Trend, 10, 60},
+                      SourceProfile{"ascending_nan_stretches", SourceProfile::Xs::Ascending,
+                                    SourceProfile::Ys::NanStretches, 0, 1000},
+                      SourceProfile{"descending_trend", SourceProfile::Xs::Descending,
+                                    SourceProfile::Ys::Trend, 0, 1000},
+                      SourceProfile{"repeated_runs_trend", SourceProfile::Xs::RepeatedRuns,
+                                    SourceProfile::Ys::Trend, 10, 1.5},
+                      SourceProfile{"repeated_runs_nan_stretches", SourceProfile::Xs::RepeatedRuns,
+                                    SourceProfile::Ys::NanStretches, 0, 1.5}),
+    [](const ::testing::TestParamInfo<SourceProfile>& info) { return info.param.name; });
 
 struct ColourPeriodCase {
     const char* name;
@@ -459,12 +555,15 @@ struct ColourPeriodCase {
 
 class SummaryColours : public ::testing::TestWithParam<ColourPeriodCase> {};
 
-// Periods from one point to several blocks, some of them powers of two so that stretches of
-// one colour can fill whole blocks exactly and neighbouring blocks differ only in colour.
+// Periods from one point to several page groups, some of them powers of two so that stretches
+// of one colour can fill whole pages and groups exactly and neighbouring ones differ only in
+// colour.
 TEST_P(SummaryColours, AreUniformExactlyWhenTheRangeStaysInOneStretch) {
     const ColourPeriodCase& c = GetParam();
-    constexpr int kCount = 12000;
-    auto colourAt = [&](int pos) { return (pos / c.period) % 2 == 0 ? clRed : clBlue; };
+    constexpr int kCount = 40000;
+    auto colourAt = [&](int pos) {
+        return (pos / c.period) % 2 == 0 ? clRed : clBlue;
+    };
     PointStore store;
     for (int i = 0; i < kCount; ++i) {
         const int pos = c.shuffled ? (i * 7919) % kCount : i;
@@ -488,17 +587,21 @@ TEST_P(SummaryColours, AreUniformExactlyWhenTheRangeStaysInOneStretch) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SummaryColours,
-    ::testing::Values(ColourPeriodCase{"every_point", 1, false},
-                      ColourPeriodCase{"every_7", 7, true},
-                      ColourPeriodCase{"every_256", 256, false},
-                      ColourPeriodCase{"every_512", 512, false},
-                      ColourPeriodCase{"every_1000_shuffled", 1000, true},
-                      ColourPeriodCase{"every_1024", 1024, false},
-                      ColourPeriodCase{"every_2048_shuffled", 2048, true},
-                      ColourPeriodCase{"every_4000", 4000, false}),
-    [](const ::testing::TestParamInfo<ColourPeriodCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, SummaryColours,
+                         ::testing::Values(ColourPeriodCase{"every_point", 1, false},
+                                           ColourPeriodCase{"every_7", 7, true},
+                                           ColourPeriodCase{"every_256", 256, false},
+                                           ColourPeriodCase{"every_512", 512, false},
+                                           ColourPeriodCase{"every_1000_shuffled", 1000, true},
+                                           ColourPeriodCase{"every_1024", 1024, false},
+                                           ColourPeriodCase{"every_2048_shuffled", 2048, true},
+                                           ColourPeriodCase{"every_4000", 4000, false},
+                                           ColourPeriodCase{"every_4096", 4096, false},
+                                           ColourPeriodCase{"every_8192", 8192, false},
+                                           ColourPeriodCase{"every_5000_shuffled", 5000, true}),
+                         [](const ::testing::TestParamInfo<ColourPeriodCase>& info) {
+                             return info.param.name;
+                         });
 
 // ---- the sampling run's pattern
 
@@ -530,7 +633,7 @@ TEST(PointStoreSampling, TwoRunsLeaveEachAbscissaTwiceSideBySide) {
         }
     }
     EXPECT_EQ(Contents(function)[2 * 5], once[5]);
-    EXPECT_EQ(function.Summarize(0, 1258).uniformColour, true);
+    EXPECT_TRUE(function.Summarize(0, 1258).uniformColour);
     EXPECT_EQ(function.Colour(0), clRed);
     EXPECT_EQ(derivative.Colour(1257), clBlue);
 }
@@ -557,7 +660,7 @@ TEST(PointStoreMemory, StaysWithin17BytesPerPointOverAThousandSamplingRuns) {
 // ---- running out of memory
 
 // Patterns of insertion that take the store through its different paths: scattered (inserts
-// all over, splits), ascending (new blocks at the end), descending (always in front), and the
+// all over, splits), ascending (new pages at the end), descending (always in front), and the
 // sampling run's repeated abscissae.
 struct PatternCase {
     const char* name;
@@ -577,11 +680,11 @@ TEST_P(OutOfMemory, EveryFailedAllocationLeavesTheStoreUnchanged) {
     Reference ref;
     long failures = 0;
     long mostAllocations = 0;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 12000; ++i) {
         const double x = GetParam().x(i);
         const std::string label = i % 5 == 0 ? "label " + std::to_string(i) : "";
         const TColor colour = kPalette[i / 100 % 3 + (i % 13 == 0 ? 1 : 0)];
-        const std::vector<Point> before = i % 10 == 0 ? Contents(store) : std::vector<Point>{};
+        const std::vector<Point> before = i % 25 == 0 ? Contents(store) : std::vector<Point>{};
         const std::size_t memoryBefore = store.MemoryBytes();
         for (int failAt = 0;; ++failAt) {
             const long allocationsBefore = g_allocationCount;
@@ -604,18 +707,32 @@ TEST_P(OutOfMemory, EveryFailedAllocationLeavesTheStoreUnchanged) {
         }
     }
     EXPECT_EQ(Contents(store), ref.Contents());
-    // Labels and colour changes make most Adds allocate; splits and new blocks several times.
+    // Labels and colour changes make many Adds allocate; splits and new pages several times.
     EXPECT_GT(failures, 1000);
     EXPECT_GE(mostAllocations, 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, OutOfMemory,
-    ::testing::Values(PatternCase{"scattered", [](int i) { return (i * 7919) % 1999 * 0.5; }},
-                      PatternCase{"ascending", [](int i) { return i * 0.25; }},
-                      PatternCase{"descending", [](int i) { return -i * 0.25; }},
-                      PatternCase{"repeated_runs", [](int i) { return i % 629 * 0.01; }}),
-    [](const ::testing::TestParamInfo<PatternCase>& info) { return info.param.name; });
+double Scattered(int i) {
+    return (i * 7919) % 5999 * 0.5;
+}
+double Ascending(int i) {
+    return i * 0.25;
+}
+double Descending(int i) {
+    return -i * 0.25;
+}
+double RepeatedRuns(int i) {
+    return i % 629 * 0.01;
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, OutOfMemory,
+                         ::testing::Values(PatternCase{"scattered", Scattered},
+                                           PatternCase{"ascending", Ascending},
+                                           PatternCase{"descending", Descending},
+                                           PatternCase{"repeated_runs", RepeatedRuns}),
+                         [](const ::testing::TestParamInfo<PatternCase>& info) {
+                             return info.param.name;
+                         });
 
 // The points one sampling run gives each series, and the store contents they lead to.
 struct RecordedRun {
@@ -683,14 +800,15 @@ TEST_P(FailedSamplingRun, StopsAtTheFailingAddAndKeepsWhatWasAdded) {
     EXPECT_EQ(derivative.Count(), 629 * (c.runsBefore + 1) + derivativeAdds);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FailedSamplingRun,
-    ::testing::Values(FailureCase{"first_add_of_the_first_run", 0, 0},
-                      FailureCase{"first_derivative_add", 0, 1},
-                      FailureCase{"middle_of_the_first_run", 0, 600},
-                      FailureCase{"last_derivative_add", 0, 1257},
-                      FailureCase{"middle_of_the_third_run", 2, 777}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, FailedSamplingRun,
+                         ::testing::Values(FailureCase{"first_add_of_the_first_run", 0, 0},
+                                           FailureCase{"first_derivative_add", 0, 1},
+                                           FailureCase{"middle_of_the_first_run", 0, 600},
+                                           FailureCase{"last_derivative_add", 0, 1257},
+                                           FailureCase{"middle_of_the_third_run", 2, 777}),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(PointStoreFaultHook, ClearedHookLetsEveryAddThrough) {
     PointStore store;
@@ -730,7 +848,8 @@ TEST(PointStoreErrors, PositionsAndRangesOutsideTheStoreAreRefused) {
         EXPECT_THROW(store.Label(pos), std::out_of_range) << pos;
         EXPECT_THROW(store.Colour(pos), std::out_of_range) << pos;
     }
-    auto visit = [](int, double, double, TColor) {};
+    auto visit = [](int, double, double, TColor) {
+    };
     EXPECT_THROW(store.Summarize(-1, 5), std::out_of_range);
     EXPECT_THROW(store.Summarize(990, 1001), std::out_of_range);
     EXPECT_THROW(store.ForEach(-1, 5, visit), std::out_of_range);
@@ -758,7 +877,7 @@ TEST(PointStoreMove, MovesThePointsAndLeavesAnEmptyUsableStore) {
     const std::vector<Point> contents = Contents(a);
     PointStore b(std::move(a));
     EXPECT_EQ(Contents(b), contents);
-    EXPECT_EQ(a.Count(), 0); // NOLINT(bugprone-use-after-move): moved-from is defined as empty
+    EXPECT_EQ(a.Count(), 0); // NOLINT(bugprone-use-after-move): a moved-from store is empty
     EXPECT_EQ(a.LowerBound(5), 0);
     EXPECT_EQ(a.Add(3, 4, "y", clRed), 0);
     a = std::move(b);

@@ -55,7 +55,9 @@ constexpr int kListStep = 4;
 thread_local int t_addsBeforeFailure = -1;
 #endif
 
-bool IsFinite(double v) { return std::isfinite(v); }
+bool IsFinite(double v) {
+    return std::isfinite(v);
+}
 
 // ---- pages
 
@@ -63,13 +65,15 @@ bool IsFinite(double v) { return std::isfinite(v); }
 // scan. A point passed on from the previous page joins the front and one passed on to the next
 // page leaves from the back, so handing points along a group needs no comparison and touches
 // just the two ends of each page. When the back is used up the extremes are recomputed over all
-// but the last kRecoveredBack points, about two comparisons per point handed on; a front or
-// back longer than kLoose is folded in.
-constexpr int kLoose = 128;
+// but the last kRecoveredBack points, about two comparisons per point handed on; a front longer
+// than kLooseFront is folded in. (The back only grows by an insertion into a page that has just
+// passed a point on, so it never exceeds kRecoveredBack + 1.)
+constexpr int kLooseFront = 16;
 constexpr int kRecoveredBack = 96;
 
 struct Page {
     std::unique_ptr<double[]> data; // a ring of kPagePoints (x, y) pairs
+    double firstX = 0;              // x of the first point, kept here for searching
     std::uint16_t nonFinite = 0;    // points whose y is NaN or infinite
     std::uint8_t head = 0;          // ring index of the first point
     std::uint8_t front = 0;         // points at the front and at the back that the extremes
@@ -95,21 +99,33 @@ struct Extremes {
     double minY = 0;
     double maxY = 0;
 
+    // Takes in offsets [from, to) of the page, walking the ring in its one or two contiguous
+    // stretches.
     void Take(const Page& p, int from, int to) noexcept {
-        for (int i = from; i < to; ++i) {
-            const double y = p.Y(i);
-            if (!IsFinite(y)) {
-                continue;
+        while (from < to) {
+            const int ring = (p.head + from) & kPageMask;
+            const int n = std::min(to - from, kPagePoints - ring);
+            const double* pair = p.data.get() + 2 * ring;
+            for (int k = 0; k < n; ++k) {
+                Take(pair[2 * k + 1], from + k);
             }
-            if (!any || y < minY) {
-                minY = y;
-                minOffset = i;
-            }
-            if (!any || y > maxY) {
-                maxY = y;
-                maxOffset = i;
-            }
+            from += n;
+        }
+    }
+    void Take(double y, int offset) noexcept {
+        if (!IsFinite(y)) {
+            return;
+        }
+        if (!any) {
             any = true;
+            minY = maxY = y;
+            minOffset = maxOffset = offset;
+        } else if (y < minY) {
+            minY = y;
+            minOffset = offset;
+        } else if (y > maxY) {
+            maxY = y;
+            maxOffset = offset;
         }
     }
 };
@@ -156,18 +172,15 @@ void NoteArrival(Page& p, int count, int i) noexcept {
         p.maxOffset = static_cast<std::uint8_t>(p.maxOffset + 1);
     } else if (i > count - p.back) {
         ++p.back;
+        assert(p.back <= kRecoveredBack + 1);
     } else {
         p.minOffset += p.minOffset >= i ? 1 : 0;
         p.maxOffset += p.maxOffset >= i ? 1 : 0;
         Cover(p, i, i + 1);
     }
-    if (p.front > kLoose) {
+    if (p.front > kLooseFront) {
         Cover(p, 0, p.front);
         p.front = 0;
-    }
-    if (p.back > kLoose) {
-        Cover(p, count + 1 - p.back, count + 1);
-        p.back = 0;
     }
 }
 
@@ -211,6 +224,9 @@ void InsertIntoPage(Page& p, int count, int i, double x, double y) noexcept {
         ShiftBack(p.data.get(), p.head, i, count);
     }
     p.Set(i, x, y);
+    if (i == 0) {
+        p.firstX = x;
+    }
     NoteArrival(p, count, i);
 }
 
@@ -297,22 +313,25 @@ struct Group {
     }
 };
 
-// The first offset of the group whose x is not `before`, given that the group's first x is.
-template <typename Before>
-int PartitionGroup(const Group& g, Before before) {
-    int lo = 1; // the last page whose first x is `before`
+// The last page of the group whose first x is `before`, given that the group's first x is.
+template <typename Before> int PageOf(const Group& g, Before before) {
+    int lo = 1;
     int hi = g.pageCount;
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (before(g.pages[mid].X(0))) {
+        if (before(g.pages[mid].firstX)) {
             lo = mid + 1;
         } else {
             hi = mid;
         }
     }
-    const int p = lo - 1;
+    return lo - 1;
+}
+
+// The first offset of the group whose x is not `before`, given that it lies in page p.
+template <typename Before> int PartitionPage(const Group& g, int p, Before before) {
     const Page& page = g.pages[p];
-    int first = 1;
+    int first = 1; // the page's first x is `before`
     int count = g.PageSize(p) - 1;
     while (count > 0) {
         const int step = count / 2;
@@ -324,6 +343,20 @@ int PartitionGroup(const Group& g, Before before) {
         }
     }
     return p * kPagePoints + first;
+}
+
+// Asks for the memory an insertion into page p will touch: the page itself, and both ends of
+// each later page, through which a point is handed on. Fetched together rather than one cache
+// miss after another.
+void Prefetch(const Group& g, int p) noexcept {
+    const char* page = reinterpret_cast<const char*>(g.pages[p].data.get());
+    for (int line = 0; line < 2 * kPagePoints * static_cast<int>(sizeof(double)); line += 64) {
+        __builtin_prefetch(page + line, 1);
+    }
+    for (int q = p + 1; q < g.pageCount; ++q) {
+        __builtin_prefetch(g.pages[q].Pair(g.PageSize(q) - 1), 1);
+        __builtin_prefetch(g.pages[q].Pair(-1), 1);
+    }
 }
 
 // How one insertion changes a group's colour runs.
@@ -524,6 +557,7 @@ Group CopyPart(const Group& src, int from, int to, int pageCapacity) {
         Page& hp = h.pages[p - from];
         hp.nonFinite = sp.nonFinite;
         hp.head = sp.head;
+        hp.firstX = sp.firstX;
         hp.front = sp.front;
         hp.back = sp.back;
         hp.minOffset = sp.minOffset;
@@ -609,9 +643,9 @@ struct PointStore::Impl {
     void InsertFirst(double x, double y, std::string_view label, TColor c);
     void SplitAndInsert(int g, int off, double x, double y, std::string_view label, TColor c);
 
-    // The group and offset of the first position whose x is not `before`.
-    template <typename Before>
-    std::pair<int, int> Find(Before before) const;
+    // The group and offset of the first position whose x is not `before`; with `prefetch`, the
+    // memory an insertion there touches is requested on the way.
+    template <typename Before> std::pair<int, int> Find(Before before, bool prefetch = false) const;
 
     // Storage for an index over `groupCount` groups: empty when the current one is big enough.
     std::vector<Node> PrepareTree(int groupCount) const;
@@ -629,7 +663,7 @@ struct PointStore::Impl {
 };
 
 template <typename Before>
-std::pair<int, int> PointStore::Impl::Find(Before before) const {
+std::pair<int, int> PointStore::Impl::Find(Before before, bool prefetch) const {
     int lo = 0; // the last group whose first x is `before`
     int hi = static_cast<int>(groups.size());
     while (lo < hi) {
@@ -643,7 +677,12 @@ std::pair<int, int> PointStore::Impl::Find(Before before) const {
     if (lo == 0) {
         return {0, 0};
     }
-    return {lo - 1, PartitionGroup(groups[lo - 1], before)};
+    const Group& g = groups[lo - 1];
+    const int p = PageOf(g, before);
+    if (prefetch) {
+        Prefetch(g, p);
+    }
+    return {lo - 1, PartitionPage(g, p, before)};
 }
 
 int PointStore::Impl::Insert(double x, double y, std::string_view label, TColor colour) {
@@ -651,7 +690,7 @@ int PointStore::Impl::Insert(double x, double y, std::string_view label, TColor 
         InsertFirst(x, y, label, colour);
         return 0;
     }
-    const auto [g, off] = Find([x](double v) { return v <= x; });
+    const auto [g, off] = Find([x](double v) { return v <= x; }, true);
     const int pos = GroupStart(g) + off;
     if (groups[g].Full() && groups[g].pageCount == kMaxPages) {
         SplitAndInsert(g, off, x, y, label, colour);
@@ -842,14 +881,16 @@ PointStore::~PointStore() = default;
 PointStore::PointStore(PointStore&&) noexcept = default;
 PointStore& PointStore::operator=(PointStore&&) noexcept = default;
 
-int PointStore::Count() const noexcept { return m_impl ? m_impl->count : 0; }
+int PointStore::Count() const noexcept {
+    return m_impl ? m_impl->count : 0;
+}
 
 namespace {
 
 void CheckPosition(int pos, int count) {
     if (pos < 0 || pos >= count) {
-        throw std::out_of_range("PointStore: position " + std::to_string(pos) +
-                                " is outside 0.." + std::to_string(count - 1));
+        throw std::out_of_range("PointStore: position " + std::to_string(pos) + " is outside 0.." +
+                                std::to_string(count - 1));
     }
 }
 
@@ -900,7 +941,9 @@ double PointStore::MaxX() const noexcept {
     return last.X(last.size - 1);
 }
 
-bool PointStore::HasFiniteY() const noexcept { return m_impl && m_impl->hasFiniteY; }
+bool PointStore::HasFiniteY() const noexcept {
+    return m_impl && m_impl->hasFiniteY;
+}
 
 double PointStore::MinY() const noexcept {
     assert(HasFiniteY());
@@ -952,12 +995,20 @@ struct SummaryBuilder {
     }
     void AddFinite(bool allFinite) { summary.allFinite = summary.allFinite && allFinite; }
     void AddColours(TColor first, bool uniform) {
-        summary.uniformColour =
-            summary.uniformColour && uniform && (!hasColour || first == colour);
+        summary.uniformColour = summary.uniformColour && uniform && (!hasColour || first == colour);
         colour = first;
         hasColour = true;
     }
 };
+
+bool AllFinite(const Page& p, int from, int to) noexcept {
+    for (int i = from; i < to; ++i) {
+        if (!IsFinite(p.Y(i))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Offsets [from, to) of page p of `g`, whose first point is at position `start`.
 void SummarizePage(const Group& g, int p, int start, int from, int to, SummaryBuilder& out) {
@@ -972,15 +1023,13 @@ void SummarizePage(const Group& g, int p, int start, int from, int to, SummaryBu
         out.AddFinite(page.nonFinite == 0);
         return;
     }
-    for (int i = from; i < to; ++i) {
-        const double y = page.Y(i);
-        if (IsFinite(y)) {
-            out.AddMin(y, start + i);
-            out.AddMax(y, start + i);
-        } else {
-            out.AddFinite(false);
-        }
+    Extremes e;
+    e.Take(page, from, to);
+    if (e.any) {
+        out.AddMin(e.minY, start + e.minOffset);
+        out.AddMax(e.maxY, start + e.maxOffset);
     }
+    out.AddFinite(page.nonFinite == 0 || AllFinite(page, from, to));
 }
 
 // Offsets [from, to) of `g`, whose first point is at position `start`.
@@ -1063,8 +1112,8 @@ std::size_t PointStore::MemoryBytes() const noexcept {
         return 0;
     }
     const Impl& impl = *m_impl;
-    std::size_t bytes = sizeof(Impl) + impl.groups.capacity() * sizeof(Group) +
-                        impl.tree.capacity() * sizeof(Node);
+    std::size_t bytes =
+        sizeof(Impl) + impl.groups.capacity() * sizeof(Group) + impl.tree.capacity() * sizeof(Node);
     for (const Group& g : impl.groups) {
         bytes += g.pageCount * 2 * kPagePoints * sizeof(double) + g.pageCapacity * sizeof(Page) +
                  g.runCapacity * sizeof(Run) + g.labelCapacity * sizeof(LabelEntry);
@@ -1078,8 +1127,7 @@ std::size_t PointStore::MemoryBytes() const noexcept {
 void PointStore::CheckRange(int first, int last) const {
     if (first < last && (first < 0 || last > Count())) {
         throw std::out_of_range("PointStore: range " + std::to_string(first) + ".." +
-                                std::to_string(last) + " is outside 0.." +
-                                std::to_string(Count()));
+                                std::to_string(last) + " is outside 0.." + std::to_string(Count()));
     }
 }
 
@@ -1092,8 +1140,8 @@ PointStore::Span PointStore::SpanAt(int pos, int limit) const noexcept {
     const int i = off & kPageMask;
     const int ring = (page.head + i) & kPageMask;
     const int run = grp.RunAt(off);
-    const int count = std::min({limit, grp.PageSize(p) - i, kPagePoints - ring,
-                                grp.RunEnd(run) - off});
+    const int count =
+        std::min({limit, grp.PageSize(p) - i, kPagePoints - ring, grp.RunEnd(run) - off});
     return {page.data.get() + 2 * ring, count, grp.RunColour(run)};
 }
 
@@ -1107,7 +1155,9 @@ void FailAddAfter(int n) {
     t_addsBeforeFailure = n;
 }
 
-void ClearAddFailure() { t_addsBeforeFailure = -1; }
+void ClearAddFailure() {
+    t_addsBeforeFailure = -1;
+}
 
 } // namespace chart::testing
 #endif

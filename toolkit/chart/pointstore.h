@@ -26,6 +26,7 @@ public:
 
     PointStore();
     ~PointStore();
+    // A moved-from store is empty and usable.
     PointStore(PointStore&&) noexcept;
     PointStore& operator=(PointStore&&) noexcept;
     PointStore(const PointStore&) = delete;
@@ -52,21 +53,22 @@ public:
     // The first position in [0, Count()] whose x makes `before(x)` false, where `before` is
     // true for a prefix of the positions and false for the rest (a partition of ascending x).
     // O(log n) calls of `before`.
-    template <typename Before>
-    int PartitionPoint(Before before) const;
+    template <typename Before> int PartitionPoint(Before before) const;
     // First position with x >= value / with x > value.
     int LowerBound(double value) const;
     int UpperBound(double value) const;
 
     // Smallest and largest finite y of positions [first, last), with colour and finiteness
-    // flags, using per-block summaries: O(block size + log n), not O(last - first).
+    // flags, from summaries of the store's pages (256 points) and page groups (up to 8192):
+    // it reads the points of at most two part-covered pages and the few points of each page
+    // that its summary does not yet cover, in the at most two part-covered groups, and O(log n)
+    // summaries for the groups between. Not O(last - first).
     // Ranges here and in ForEach: first >= last is empty; otherwise 0 <= first and
     // last <= Count(), else std::out_of_range.
     Summary Summarize(int first, int last) const;
 
     // Calls visit(pos, x, y, colour) for each position in [first, last), in order.
-    template <typename Visit>
-    void ForEach(int first, int last, Visit visit) const;
+    template <typename Visit> void ForEach(int first, int last, Visit visit) const;
 
     // actions:
     // Inserts the point so that x stays ascending: after the last point if x is not below it,
@@ -98,8 +100,7 @@ private:
     std::unique_ptr<Impl> m_impl; // null while the store has never held a point
 };
 
-template <typename Before>
-int PointStore::PartitionPoint(Before before) const {
+template <typename Before> int PointStore::PartitionPoint(Before before) const {
     return PartitionPointOf(
         [](const void* predicate, double x) {
             return static_cast<bool>((*static_cast<const Before*>(predicate))(x));
@@ -107,8 +108,7 @@ int PointStore::PartitionPoint(Before before) const {
         &before);
 }
 
-template <typename Visit>
-void PointStore::ForEach(int first, int last, Visit visit) const {
+template <typename Visit> void PointStore::ForEach(int first, int last, Visit visit) const {
     CheckRange(first, last);
     for (int pos = first; pos < last;) {
         const Span span = SpanAt(pos, last - pos);
