@@ -1,5 +1,7 @@
 #include "toolkit/chart/tchart.h"
 
+#include "toolkit/chart/chartinteraction.h"
+#include "toolkit/chart/chartshortcuts.h"
 #include "toolkit/chart/plainticker.h"
 #include "toolkit/chart/tlineseries.h"
 #include "toolkit/component.h"
@@ -81,10 +83,14 @@ TChart::TChart(QObject* owner)
     });
     connect(m_backWall, &TChartWall::Changed, this, redraw);
     connect(m_legendSettings, &TChartLegend::Changed, this, redraw);
+    m_interaction = new ChartInteraction(*this);
+    m_shortcuts = new ChartShortcuts(*this);
     replot(rpQueuedReplot);
 }
 
 TChart::~TChart() {
+    // The mouse handling watches the chart's events, which go on while the widget is taken apart.
+    delete m_interaction;
     // The series call back into the chart while they go, so they go first.
     m_closing = true;
     clearPlottables();
@@ -99,8 +105,9 @@ TChart::~TChart() {
 
 QRect TChart::PlotArea() const {
     // QCustomPlot maps an axis range onto [left, left + width] and [top - 1, bottom]; the frame
-    // lines lie on those ends.
-    const QRect inner = axisRect()->rect();
+    // lines lie on those ends. The axis rect is reached through its axis: axisRect() searches the
+    // whole layout, and this is asked for every added point.
+    const QRect inner = xAxis->axisRect()->rect();
     return QRect(inner.left(), inner.top() - 1, inner.width() + 1, inner.height() + 1);
 }
 
@@ -219,8 +226,10 @@ void TChart::BuildLayout() {
     m_legendColumn->setMargins(QMargins(kLegendGap, 0, kShadowSize + 1, kShadowSize + 1));
     legend = m_legend;
 
-    // Above the axes (the series may draw over the frame at their extremes), below the legend.
-    addLayer(QStringLiteral("series"), layer(QStringLiteral("axes")), limAbove);
+    // Above the axes (the series may draw over the frame at their extremes) and the legend, which
+    // lies beside the plot area the series are clipped to; below the overlay. Every layer below
+    // it shares one paint buffer, so a repaint composes three buffers, not four.
+    addLayer(QStringLiteral("series"), layer(QStringLiteral("legend")), limAbove);
     m_seriesLayer = layer(QStringLiteral("series"));
     m_seriesLayer->setMode(QCPLayer::lmBuffered);
     m_legend->setLayer(QStringLiteral("legend"));

@@ -7,6 +7,9 @@
 // one queued full redraw; added points ask for one queued redraw of the series alone, which
 // becomes a full redraw only when the axis ranges have changed. The series are drawn on a buffered
 // layer of their own, so redrawing them leaves the title, legend and axes as they are.
+//
+// The mouse zooms and pans and shows a trace readout (ChartInteraction), and the window's Copy
+// and Save keys copy or save a picture of the chart (ChartShortcuts); both are on from the start.
 
 #include "toolkit/chart/legendbox.h"
 #include "toolkit/chart/tchartlegend.h"
@@ -20,6 +23,8 @@
 
 namespace toolkit {
 
+class ChartInteraction;
+class ChartShortcuts;
 class TLineSeries;
 
 class TChart : public QCustomPlot {
@@ -65,6 +70,8 @@ public:
     // Whether some active series has a point to show, so that the axes have a range.
     bool HasData() const { return m_hasData; }
     QCPLayer* SeriesLayer() const { return m_seriesLayer; }
+    ChartInteraction* Interaction() const { return m_interaction; }
+    ChartShortcuts* Shortcuts() const { return m_shortcuts; }
     // Whether the axes follow the data (the default) or keep the ranges set on xAxis and yAxis.
     bool AutomaticAxes() const { return m_automaticAxes; }
     // The default colour of the index-th series: red, green, yellow, blue, ...
@@ -99,6 +106,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class ChartInteraction; // lays the chart out to keep a point under the pointer
     friend class TLineSeries;
 
     struct Ranges {
@@ -132,6 +140,8 @@ private:
     QCPLayoutGrid* m_legendColumn = nullptr;
     LegendBox* m_legend = nullptr;
     QCPLayer* m_seriesLayer = nullptr;
+    ChartInteraction* m_interaction = nullptr;
+    ChartShortcuts* m_shortcuts = nullptr;
 
     int m_tabOrder = 0;
     bool m_view3D = false;

@@ -1,0 +1,259 @@
+// The chart's Copy and Save keys on the main form, on the offscreen platform: pressed while the
+// button has the focus, as a user presses them. The file dialog is replaced by a stand-in that
+// answers with a path.
+#include "toolkit/chart/chartexport.h"
+#include "toolkit/chart/chartinteraction.h"
+#include "toolkit/chart/chartreadout.h"
+#include "toolkit/chart/chartshortcuts.h"
+#include "toolkit/chart/rubberband.h"
+#include "toolkit/chart/tchart.h"
+#include "toolkit/forms/application.h"
+#include "ui/unit1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using toolkit::Application;
+using toolkit::ChartShortcuts;
+
+class ChartKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application.CreateForm(Form1);
+        form = Form1;
+        ASSERT_NE(form, nullptr);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        chart = form->Chart1;
+        form->Button1->click();
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), form->Button1);
+        ASSERT_TRUE(folder.isValid());
+        shortcuts().SetErrorDisplay([this](const QString& message) { errors.append(message); });
+        shortcuts().SetFileNameChooser([this](QWidget* parent, const QString& suggested) {
+            asked.append({parent, suggested});
+            return answer;
+        });
+    }
+    void TearDown() override {
+        EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+        EXPECT_EQ(form->Series1->Count(), 629) << "a key pressed the button";
+        delete form;
+        Form1 = nullptr;
+    }
+
+    static void Settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    ChartShortcuts& shortcuts() const { return *chart->Shortcuts(); }
+    // A key with Ctrl, sent where the keyboard goes.
+    static void Ctrl(Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+        Settle();
+    }
+    void Hover(QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(chart, &move);
+        Settle();
+    }
+    static QImage ClipboardImage() {
+        return QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    }
+    static int DifferentPixels(const QImage& a, const QImage& b) {
+        const QImage first = a.convertToFormat(QImage::Format_RGB32);
+        const QImage second = b.convertToFormat(QImage::Format_RGB32);
+        if (first.size() != second.size()) {
+            return first.width() * first.height();
+        }
+        int n = 0;
+        for (int y = 0; y < first.height(); ++y) {
+            for (int x = 0; x < first.width(); ++x) {
+                n += first.pixel(x, y) != second.pixel(x, y) ? 1 : 0;
+            }
+        }
+        return n;
+    }
+    static QByteArray Head(const QString& path, int bytes) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
+    }
+    QStringList Files() const { return QDir(folder.path()).entryList(QDir::Files); }
+
+    struct Question {
+        QWidget* parent;
+        QString suggested;
+    };
+
+    TForm1* form = nullptr;
+    toolkit::TChart* chart = nullptr;
+    QTemporaryDir folder;
+    QString answer; // what the stand-in dialog answers
+    QList<Question> asked;
+    QStringList errors;
+};
+
+TEST_F(ChartKeys, CtrlCPutsAPictureOfTheChartOnTheClipboard) {
+    QGuiApplication::clipboard()->clear();
+    Ctrl(Qt::Key_C);
+    const QImage image = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), chart->size() * chart->devicePixelRatio());
+    // What the chart shows on screen.
+    // What the chart shows on screen, but for text drawn without the screen's glyph cache.
+    EXPECT_LT(DifferentPixels(image, chart->grab().toImage()),
+              image.width() * image.height() / 200);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(ChartKeys, TheCopyLeavesOutTheReadoutAndTheScreenKeepsIt) {
+    Ctrl(Qt::Key_C);
+    const QImage plain = ClipboardImage();
+    Hover(chart->PlotArea().center());
+    const QImage hovering = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(chart->Interaction()->Readout()->Current().has_value());
+    QGuiApplication::clipboard()->clear();
+    Ctrl(Qt::Key_C);
+    EXPECT_TRUE(ClipboardImage() == plain);
+    EXPECT_TRUE(chart->grab().toImage().convertToFormat(QImage::Format_RGB32) == hovering);
+}
+
+// A file type chosen by the name typed into the dialog, and how its contents begin.
+struct SaveCase {
+    const char* name;
+    const char* fileName;
+    QByteArray head;
+};
+
+class ChartSave : public ChartKeys, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(ChartSave, CtrlSWritesTheFileNamedInTheDialog) {
+    answer = QDir(folder.path()).filePath(QString::fromLatin1(GetParam().fileName));
+    Ctrl(Qt::Key_S);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].parent, form);
+    EXPECT_EQ(asked[0].suggested, ChartShortcuts::SuggestedPath());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(Files(), QStringList({QString::fromLatin1(GetParam().fileName)}));
+    EXPECT_EQ(Head(answer, GetParam().head.size()), GetParam().head);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChartSave,
+                         ::testing::Values(SaveCase{"png", "chart.png", "\x89PNG\r\n"},
+                                           SaveCase{"png_in_capitals", "CHART.PNG", "\x89PNG\r\n"},
+                                           SaveCase{"svg", "chart.svg", "<?xml"},
+                                           SaveCase{"pdf", "chart.pdf", "%PDF-"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChartKeys, APngIsSavedAtTheScreensPixelRatio) {
+    answer = QDir(folder.path()).filePath(QStringLiteral("chart.png"));
+    Ctrl(Qt::Key_S);
+    const QImage image(answer);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), chart->size() * chart->devicePixelRatio());
+}
+
+// Names the save cannot write, and words the message must hold.
+struct FailedSaveCase {
+    const char* name;
+    const char* fileName;
+    const char* reason;
+};
+
+class ChartFailedSave : public ChartKeys, public ::testing::WithParamInterface<FailedSaveCase> {};
+
+TEST_P(ChartFailedSave, ShowsWhyAndWritesNothing) {
+    answer = QDir(folder.path()).filePath(QString::fromLatin1(GetParam().fileName));
+    Ctrl(Qt::Key_S);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(answer)) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QString::fromLatin1(GetParam().reason)))
+        << errors[0].toStdString();
+    EXPECT_TRUE(Files().isEmpty()) << Files().join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChartFailedSave,
+                         ::testing::Values(FailedSaveCase{"missing_folder", "missing/chart.png",
+                                                          "does not exist"},
+                                           FailedSaveCase{"unknown_extension", "chart.jpg", ".jpg"},
+                                           FailedSaveCase{"no_extension", "chart", "no extension"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChartKeys, ACancelledDialogDoesNothing) {
+    answer.clear();
+    Ctrl(Qt::Key_S);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_F(ChartKeys, CtrlSInTheMiddleOfADragEndsTheDragFirst) {
+    const QPoint from = chart->PlotArea().center();
+    QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(chart, from + QPoint(40, 40));
+    Settle();
+    ASSERT_TRUE(chart->Interaction()->Band()->Shown());
+    answer.clear();
+    Ctrl(Qt::Key_S);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(chart->Interaction()->Dragging(), toolkit::ChartInteraction::Drag::None);
+    EXPECT_FALSE(chart->Interaction()->Band()->Shown());
+    QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 40));
+    Settle();
+    EXPECT_TRUE(chart->AutomaticAxes()) << "the release after the save zoomed";
+}
+
+TEST_F(ChartKeys, TheSaveDialogStartsWithTheApplicationsNameInThePicturesOrHomeFolder) {
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("derivplot"));
+    const QFileInfo suggested(ChartShortcuts::SuggestedPath());
+    QCoreApplication::setApplicationName(name);
+    EXPECT_EQ(suggested.fileName(), QStringLiteral("derivplot.png"));
+    EXPECT_TRUE(suggested.dir().exists());
+    EXPECT_TRUE(suggested.dir() == QDir::home() ||
+                suggested.dir() ==
+                    QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
+}
+
+TEST_F(ChartKeys, WithoutAnErrorDisplayAFailedSaveShowsAnErrorBox) {
+    shortcuts().SetErrorDisplay({});
+    answer = QDir(folder.path()).filePath(QStringLiteral("missing/chart.png"));
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        box->accept();
+    });
+    Ctrl(Qt::Key_S);
+    // The window system gives the window back its activation, and the button its focus; the
+    // offscreen platform leaves that to the program.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(title, QGuiApplication::applicationDisplayName());
+    EXPECT_TRUE(text.contains(answer)) << text.toStdString();
+}
+
+} // namespace

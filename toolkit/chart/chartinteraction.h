@@ -1,0 +1,110 @@
+#pragma once
+// What the mouse does on a chart:
+//
+// - A left-button drag that starts on the plot area and ends more than kZoomThreshold pixels
+//   to the right of its start and more than kZoomThreshold pixels below it zooms into the rectangle
+//   dragged (the rubber band shows it meanwhile); any other left drag, and a left click, restores
+//   the automatic scale.
+// - A right-button drag pans: the data point under the pointer at the press stays under it.
+// - The wheel zooms both axes around the point under the pointer, which stays where it is: each
+//   notch towards the screen keeps kWheelZoom of both ranges, each notch back widens them by
+//   1 / kWheelZoom.
+// - A double-click on the plot area restores the automatic scale.
+// - Esc cancels a drag in progress and leaves the view as it was before the drag.
+// - Moving the pointer over the plot area shows the trace readout. The pointer merely entering
+//   the chart (as when a window opens under it) shows nothing until it moves.
+//
+// While zoomed or panned the axes keep their ranges as new points arrive, until the scale is
+// restored. The chart never takes the keyboard focus: Esc is caught by an application-wide event
+// filter that exists only while a drag is in progress, so outside a drag every key goes where it
+// went before. Nothing here draws on the series' layer; the band and the readout are on the
+// overlay layer.
+
+#include <QObject>
+#include <QPointF>
+
+#include <memory>
+
+#include <qcustomplot.h>
+
+class QMouseEvent;
+class QWheelEvent;
+
+namespace toolkit {
+
+class ChartReadout;
+class RubberBand;
+class TChart;
+
+class ChartInteraction : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Drag { None, Zoom, Pan };
+
+    // Mouse interaction for `chart`, which owns it; turns on mouse tracking for the readout.
+    explicit ChartInteraction(TChart& chart);
+    ~ChartInteraction() override;
+
+    // getters:
+    Drag Dragging() const { return m_drag; }
+    ChartReadout* Readout() const { return m_readout; }
+    RubberBand* Band() const { return m_band; }
+    // A zoom drag must go further than this, in pixels, both to the right and downwards.
+    static constexpr int kZoomThreshold = 16;
+    // Share of each range one wheel notch (120 eighths of a degree) towards the screen keeps.
+    static constexpr double kWheelZoom = 0.85;
+
+    // actions:
+    // The axes follow the data again.
+    void RestoreScale();
+    // Ends a drag in progress without zooming or restoring; a pan goes back to the view it
+    // started from. Does nothing outside a drag.
+    void CancelDrag();
+
+protected:
+    // reimplemented virtual methods:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Press(const QMouseEvent& event);
+    void Move(const QMouseEvent& event);
+    void Release(const QMouseEvent& event);
+    void DoubleClick(const QMouseEvent& event);
+    bool Wheel(const QWheelEvent& event);
+    bool OnPlotArea(QPointF position) const;
+    void Hover(QPointF position);
+    void BeginDrag(Drag kind, QPointF position);
+    void EndDrag();
+    Qt::MouseButton DragButton() const;
+    // A data point and the pixel it must stay at.
+    struct Anchor {
+        QPointF data;
+        QPointF pixel;
+    };
+
+    QPointF DataAt(QPointF pixel) const;
+    void Zoom(QPointF from, QPointF to);
+    void PanTo(QPointF position);
+    // Shows these ranges, with the automatic scale off, and then, if given, shifts them so that
+    // the anchor's data point lies at its pixel. Ranges an axis cannot take are ignored.
+    void SetView(const QCPRange& x, const QCPRange& y, const Anchor* anchor = nullptr);
+    // The ranges moved so that the anchor holds in the layout they give: tick labels of another
+    // width move the plot area's edges, and so what lies under a pixel.
+    void KeepUnder(const Anchor& anchor);
+
+    TChart& m_chart;
+    ChartReadout* m_readout;
+    RubberBand* m_band;
+    Drag m_drag = Drag::None;
+    QPointF m_start;   // where the drag began, chart pixels
+    QPointF m_grabbed; // the data point under it
+    QCPRange m_startX; // the view when it began
+    QCPRange m_startY;
+    bool m_startAutomatic = true;
+    bool m_panned = false; // the pan has moved the view
+    // Watches the application's keys for Esc while a drag is in progress; none otherwise.
+    std::unique_ptr<QObject> m_escapeFilter;
+};
+
+} // namespace toolkit
