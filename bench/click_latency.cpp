@@ -121,6 +121,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
+    const double initialized = Milliseconds(startup);
     std::unique_ptr<QWidget> stockWindow;
     QWidget* window = nullptr;
     QAbstractButton* button = nullptr;
@@ -133,12 +134,19 @@ int main(int argc, char* argv[]) {
     } else {
         toolkit::Application.CreateForm(Form1);
         window = Form1;
+        static QElapsedTimer rt;
+        QObject::connect(Form1->Chart1, &QCustomPlot::beforeReplot, [&] { rt.start(); });
+        QObject::connect(Form1->Chart1, &QCustomPlot::afterReplot, [&] { std::fprintf(stderr, "replot %.3f at %.3f\n", Milliseconds(rt), Milliseconds(startup)); });
         button = Form1->Button1;
     }
+    const double created = Milliseconds(startup);
     window->show();
+    const double shown = Milliseconds(startup);
     QCoreApplication::processEvents();
+    const double processed = Milliseconds(startup);
     window->repaint();
     std::printf("startup_ms %.3f rss_kb %ld\n", Milliseconds(startup), RssKb());
+    std::fprintf(stderr, "phases init %.3f create %.3f show %.3f events %.3f paint %.3f\n", initialized, created - initialized, shown - created, processed - shown, Milliseconds(startup) - processed);
 
     const std::set<int> reported = {1, 2, 10, 100, 300, 1000, count};
     for (int k = 1; k <= count; ++k) {

@@ -21,8 +21,17 @@ constexpr double kReach = 1 << 16;
 // Up to this many visible points per pixel column on average, DrawReduced() reads them all.
 constexpr int kSparse = 3;
 
+// Up to this many points in a column are read one by one rather than summarised.
+constexpr int kFew = 4;
+
 double WholePixel(double coordinate) {
     return std::floor(coordinate + 0.5);
+}
+
+// The whole pixel column of x on `keyAxis`, negated on a reversed axis so that it ascends with x.
+double KeyOf(const QCPAxis& keyAxis, double x) {
+    const double column = WholePixel(keyAxis.coordToPixel(x));
+    return keyAxis.rangeReversed() ? -column : column;
 }
 
 // Clips the segment a-b to `rect` (Liang-Barsky). False when nothing of it lies inside.
@@ -72,38 +81,72 @@ LineRenderer::LineRenderer(const chart::PointStore& points, const QCPAxis& keyAx
 
 void LineRenderer::DrawEverySegment(QPainter& painter) {
     Begin(painter);
-    m_points.ForEach(0, m_points.Count(),
-                     [this](int, double x, double y, TColor colour) { Emit(x, y, colour); });
+    EmitRange(0, m_points.Count());
     Flush();
 }
 
 void LineRenderer::DrawReduced(QPainter& painter) {
     Begin(painter);
+    const Visible visible = FindVisible();
     const int count = m_points.Count();
-    const bool reversed = m_keyAxis.rangeReversed();
-    const double lowKey = reversed ? -m_area.right() : m_area.left();
-    const double highKey = reversed ? -m_area.left() : m_area.right();
-    const int first = m_points.PartitionPoint([&](double x) { return Key(x) < lowKey; });
-    const int last = m_points.PartitionPoint([&](double x) { return Key(x) <= highKey; });
-    if (last - first <= kSparse * m_area.width()) {
+    if (visible.last - visible.first <= kSparse * m_area.width()) {
         // Few points per column: reading them in a row costs less than finding the columns.
-        m_points.ForEach(std::max(first - 1, 0), std::min(last + 1, count),
-                         [this](int, double x, double y, TColor colour) { Emit(x, y, colour); });
+        EmitRange(std::max(visible.first - 1, 0), std::min(visible.last + 1, count));
         Flush();
         return;
     }
-    if (first > 0) {
-        EmitAt(first - 1); // the segment coming in from the left
+    if (visible.first > 0) {
+        EmitAt(visible.first - 1); // the segment coming in from the left
     }
-    for (int pos = first; pos < last;) {
+    for (int pos = visible.first; pos < visible.last;) {
         const int end = EndOfKey(Key(m_points.X(pos)));
         EmitColumn(pos, end);
         pos = end;
     }
-    if (last < count) {
-        EmitAt(last); // the segment going out to the right
+    if (visible.last < count) {
+        EmitAt(visible.last); // the segment going out to the right
     }
     Flush();
+}
+
+void LineRenderer::DrawCached(QPainter& painter, ColumnCache& cache) {
+    Begin(painter);
+    const Visible visible = FindVisible();
+    m_refilled = !cache.Current(ColumnCache::Mapping::Of(m_keyAxis, m_area));
+    if (m_refilled) {
+        Fill(cache, visible);
+    }
+    if (visible.first > 0) {
+        EmitAt(visible.first - 1);
+    }
+    for (int key = visible.lowKey; key <= visible.highKey; ++key) {
+        const ColumnCache::Column& column = cache.At(key);
+        if (column.count == 0) {
+            continue;
+        }
+        if (!column.plain || !EmitCached(column)) {
+            EmitKey(key);
+        }
+    }
+    if (visible.last < m_points.Count()) {
+        EmitAt(visible.last);
+    }
+    Flush();
+}
+
+void LineRenderer::Note(ColumnCache& cache, const QCPAxis& keyAxis, const QRect& area, double x,
+                        double y, TColor colour) {
+    if (!cache.Valid()) {
+        return;
+    }
+    if (!cache.Current(ColumnCache::Mapping::Of(keyAxis, area))) {
+        cache.Drop(); // the axes moved since the last drawing: the columns are taken afresh
+        return;
+    }
+    const double key = KeyOf(keyAxis, x);
+    if (cache.Covers(key)) {
+        cache.Add(static_cast<int>(key), x, y, colour);
+    }
 }
 
 double LineRenderer::Column(double x) const {
@@ -111,7 +154,7 @@ double LineRenderer::Column(double x) const {
 }
 
 double LineRenderer::Key(double x) const {
-    return m_keyAxis.rangeReversed() ? -Column(x) : Column(x);
+    return KeyOf(m_keyAxis, x);
 }
 
 int LineRenderer::EndOfKey(double key) const {
@@ -135,6 +178,16 @@ int LineRenderer::EndOfKey(double key) const {
     return m_points.LowerBound(x);
 }
 
+LineRenderer::Visible LineRenderer::FindVisible() const {
+    Visible v;
+    const bool reversed = m_keyAxis.rangeReversed();
+    v.lowKey = reversed ? -m_area.right() : m_area.left();
+    v.highKey = reversed ? -m_area.left() : m_area.right();
+    v.first = m_points.PartitionPoint([&](double x) { return Key(x) < v.lowKey; });
+    v.last = m_points.PartitionPoint([&](double x) { return Key(x) <= v.highKey; });
+    return v;
+}
+
 LineRenderer::Vertex LineRenderer::Map(double x, double y) const {
     Vertex v;
     v.px = Column(x);
@@ -148,11 +201,15 @@ void LineRenderer::Begin(QPainter& painter) {
     m_hasPrevious = false;
     m_penSet = false;
     m_visited = 0;
+    m_refilled = false;
 }
 
 void LineRenderer::Emit(double x, double y, TColor colour) {
+    EmitVertex(Map(x, y), colour);
+}
+
+void LineRenderer::EmitVertex(const Vertex& v, TColor colour) {
     ++m_visited;
-    const Vertex v = Map(x, y);
     if (m_hasPrevious) {
         DrawSegment(m_previous, v, colour);
     }
@@ -161,15 +218,18 @@ void LineRenderer::Emit(double x, double y, TColor colour) {
 }
 
 void LineRenderer::EmitAt(int pos) {
-    m_points.ForEach(pos, pos + 1,
+    EmitRange(pos, pos + 1);
+}
+
+void LineRenderer::EmitRange(int first, int last) {
+    m_points.ForEach(first, last,
                      [this](int, double x, double y, TColor colour) { Emit(x, y, colour); });
 }
 
 void LineRenderer::EmitColumn(int first, int last) {
-    constexpr int kFew = 4;
     if (last - first > kFew) {
         const chart::PointStore::Summary summary = m_points.Summarize(first, last);
-        if (summary.uniformColour && summary.allFinite) {
+        if (summary.uniformColour && summary.allFinite && ExtremesDrawable(summary)) {
             std::array<int, kFew> keep = {first, summary.minYPos, summary.maxYPos, last - 1};
             std::sort(keep.begin(), keep.end());
             const auto end = std::unique(keep.begin(), keep.end());
@@ -177,8 +237,88 @@ void LineRenderer::EmitColumn(int first, int last) {
             return;
         }
     }
-    m_points.ForEach(first, last,
-                     [this](int, double x, double y, TColor colour) { Emit(x, y, colour); });
+    EmitRange(first, last);
+}
+
+bool LineRenderer::EmitCached(const ColumnCache::Column& column) {
+    // Every point of the column maps to one pixel column, so any x of it places the extremes.
+    const Vertex low = Map(column.firstX, column.minY);
+    const Vertex high = Map(column.firstX, column.maxY);
+    if (!low.drawable || !high.drawable) {
+        return false; // a y beyond pixel coordinates: no segment reaches it
+    }
+    const Vertex first = Map(column.firstX, column.firstY);
+    EmitVertex(first, column.colour);
+    if (column.count == 1) {
+        return true;
+    }
+    // The segments from the first point to the last cover each pixel from the lowest point to the
+    // highest, and no other (a segment covers both its ends, one of no length its one pixel). So
+    // do the segments through the extremes in any order, and without an extreme that lies on the
+    // pixel of the point before it or of the last point.
+    const Vertex last = Map(column.lastX, column.lastY);
+    for (const Vertex& extreme : {low, high}) {
+        if (extreme.py != m_previous.py && extreme.py != last.py) {
+            EmitVertex(extreme, column.colour);
+        }
+    }
+    EmitVertex(last, column.colour);
+    return true;
+}
+
+bool LineRenderer::ExtremesDrawable(const chart::PointStore::Summary& summary) const {
+    // Pixel rows grow or shrink with y: when the extremes map to finite rows, so does every y.
+    const double x = m_points.X(summary.minYPos);
+    return Map(x, m_points.Y(summary.minYPos)).drawable &&
+           Map(x, m_points.Y(summary.maxYPos)).drawable;
+}
+
+void LineRenderer::EmitKey(int key) {
+    const int first = m_points.PartitionPoint([&](double x) { return Key(x) < key; });
+    EmitRange(first, EndOfKey(key));
+}
+
+void LineRenderer::Fill(ColumnCache& cache, const Visible& visible) const {
+    cache.Reset(ColumnCache::Mapping::Of(m_keyAxis, m_area), visible.lowKey, visible.highKey);
+    const auto add = [&](int, double x, double y, TColor colour) {
+        cache.Add(static_cast<int>(Key(x)), x, y, colour);
+    };
+    if (visible.last - visible.first <= kSparse * m_area.width()) {
+        m_points.ForEach(visible.first, visible.last, add);
+        return;
+    }
+    for (int pos = visible.first; pos < visible.last;) {
+        const double key = Key(m_points.X(pos));
+        const int end = EndOfKey(key);
+        if (end - pos <= kFew) {
+            m_points.ForEach(pos, end, add);
+        } else {
+            cache.Set(static_cast<int>(key), Summarize(pos, end));
+        }
+        pos = end;
+    }
+}
+
+ColumnCache::Column LineRenderer::Summarize(int first, int last) const {
+    const chart::PointStore::Summary summary = m_points.Summarize(first, last);
+    ColumnCache::Column column;
+    column.count = last - first;
+    column.plain = summary.uniformColour && summary.allFinite;
+    if (!column.plain) {
+        return column;
+    }
+    m_points.ForEach(first, first + 1, [&](int, double x, double y, TColor colour) {
+        column.firstX = x;
+        column.firstY = y;
+        column.colour = colour;
+    });
+    m_points.ForEach(last - 1, last, [&](int, double x, double y, TColor) {
+        column.lastX = x;
+        column.lastY = y;
+    });
+    column.minY = m_points.Y(summary.minYPos);
+    column.maxY = m_points.Y(summary.maxYPos);
+    return column;
 }
 
 void LineRenderer::DrawSegment(const Vertex& from, const Vertex& to, TColor colour) {

@@ -100,12 +100,24 @@ void TLineSeries::SetActive(bool active) {
 void TLineSeries::SetColumnReduction(bool on) {
     if (on != m_columnReduction) {
         m_columnReduction = on;
+        m_columns.Drop();
+        m_chart->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void TLineSeries::SetColumnCaching(bool on) {
+    if (on != m_columnCaching) {
+        m_columnCaching = on;
+        m_columns.Drop();
         m_chart->replot(QCustomPlot::rpQueuedReplot);
     }
 }
 
 int TLineSeries::AddPoint(double x, double y, std::string_view label, TColor colour) {
     const int pos = m_points.Add(x, y, label, colour);
+    if (m_columns.Valid() && !mKeyAxis.isNull()) {
+        LineRenderer::Note(m_columns, *mKeyAxis, m_chart->PlotArea(), x, y, colour);
+    }
     m_chart->SeriesChanged();
     return pos;
 }
@@ -159,10 +171,13 @@ void TLineSeries::draw(QCPPainter* painter) {
     painter->setAntialiasing(false);
     LineRenderer renderer(m_points, *mKeyAxis, *mValueAxis, area, m_seriesColor,
                           m_chart->palette());
-    if (m_columnReduction) {
-        renderer.DrawReduced(*painter);
-    } else {
+    if (!m_columnReduction) {
         renderer.DrawEverySegment(*painter);
+    } else if (m_columnCaching) {
+        renderer.DrawCached(*painter, m_columns);
+        m_columnRefills += renderer.Refilled() ? 1 : 0;
+    } else {
+        renderer.DrawReduced(*painter);
     }
     m_lastDrawVisits = renderer.Visited();
 }

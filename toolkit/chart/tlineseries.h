@@ -4,6 +4,7 @@
 // Value labels (Marks) and point markers (Pointer) are kept as settings only: this series draws
 // neither.
 
+#include "toolkit/chart/columncache.h"
 #include "toolkit/chart/pointstore.h"
 #include "toolkit/chart/tchartvaluelist.h"
 #include "toolkit/chart/tseriesmarks.h"
@@ -57,20 +58,28 @@ public:
     // Whether drawing reduces each pixel column to its first, lowest, highest and last point (the
     // default) or draws every segment. Both give the same pixels; the second exists to show it.
     bool ColumnReduction() const { return m_columnReduction; }
-    // Points read by the last drawing.
+    // Whether a reduced drawing keeps the reduced columns for the next one (the default), taking
+    // in each added point as it comes, or reduces every column afresh from the points each time.
+    // Both give the same pixels.
+    bool ColumnCaching() const { return m_columnCaching; }
+    // Points the last drawing joined by segments.
     int LastDrawVisits() const { return m_lastDrawVisits; }
+    // How many times drawing has taken the kept columns afresh from the points: at the first
+    // drawing, and again after each change of the x axis' range or scale or of the plot area.
+    int ColumnRefills() const { return m_columnRefills; }
 
     // setters (a change of Title, SeriesColor or Active asks the chart for one redraw):
     void SetTitle(const QString& title);
     void SetSeriesColor(TColor colour);
     void SetActive(bool active);
     void SetColumnReduction(bool on);
+    void SetColumnCaching(bool on);
 
     // actions:
     // Inserts the point so that x stays ascending, after any points of equal x, and returns its
-    // position. `colour` clTeeColor draws it in SeriesColor. Only records the point and asks the
-    // chart for one queued redraw; throws what PointStore::Add throws, leaving the series as it
-    // was.
+    // position. `colour` clTeeColor draws it in SeriesColor. Only records the point (and its
+    // pixel column in the kept columns, in O(1)) and asks the chart for one queued redraw; throws
+    // what PointStore::Add throws, leaving the series as it was.
     int AddPoint(double x, double y, std::string_view label, TColor colour);
 
     // reimplemented virtual methods:
@@ -97,8 +106,11 @@ private:
     TSeriesPointer* m_pointer;
     TChartValueList* m_xValues;
     TChartValueList* m_yValues;
+    ColumnCache m_columns; // valid from a cached drawing until the x mapping changes
     bool m_columnReduction = true;
+    bool m_columnCaching = true;
     int m_lastDrawVisits = 0;
+    int m_columnRefills = 0;
 };
 
 } // namespace toolkit
