@@ -36,7 +36,13 @@ awk -v s="$start" -v e="$end" -v b="$rss_before" -v a="$rss_after" -v g="$growth
     'BEGIN { printf "storm of %d presses: %.1f s, RSS %d kB -> %d kB, %.2f bytes per stored point\n", n, e - s, b, a, g / p }'
 # The budget: 17 bytes a stored point, plus 2 MiB for what the window system and Qt allocate
 # on their own while handling the events.
-[ "$growth" -le $((points * 17 + 2 * 1024 * 1024)) ] || fail "memory grew by $growth bytes for $points points"
+# An AddressSanitizer build pads every block and keeps freed ones in quarantine, so its RSS says
+# nothing about this budget.
+if ldd "$program" | grep -q libasan; then
+    echo "memory budget not checked: the program is built with AddressSanitizer"
+else
+    [ "$growth" -le $((points * 17 + 2 * 1024 * 1024)) ] || fail "memory grew by $growth bytes for $points points"
+fi
 
 # Still responsive, and the drawing is as after one press.
 xdotool key Return

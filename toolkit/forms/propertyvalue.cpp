@@ -31,8 +31,11 @@ double WholeNumber(const QJsonValue& value, double low, double high, const QStri
 }
 
 template <typename T> QVariant Whole(const QJsonValue& value, const QString& where) {
+    // Every whole number below 2^digits fits in T, but max() as a double may round up to that
+    // bound (2^63 for qint64), which does not: the highest accepted is the double just below it.
+    const double above = std::ldexp(1.0, std::numeric_limits<T>::digits);
     const double number = WholeNumber(value, static_cast<double>(std::numeric_limits<T>::lowest()),
-                                      static_cast<double>(std::numeric_limits<T>::max()), where);
+                                      std::nextafter(above, 0.0), where);
     return QVariant::fromValue(static_cast<T>(number));
 }
 
