@@ -2,12 +2,15 @@
 // times, each press followed by processing the posted events and a synchronous repaint of the
 // window, and prints the cost of chosen presses and the memory the process holds.
 //
-//   click_latency [--presses N] [--stock]
+//   click_latency [--presses N] [--stock] [--phases]
 //
 // Output: "startup_ms <ms> rss_kb <kB>" once, then "press <k> ms <ms> rss_kb <kB>" for
 // k = 1, 2, 10, 100, 300, 1000 and N. With --stock the same window is built from QCustomPlot's
 // stock graphs, fed point by point (sorted addData, rescaleAxes, queued replot), so that both
-// can be compared in one run of the machine.
+// can be compared in one run of the machine. With --phases a line after the first splits the
+// start-up: "phases init <ms> create <ms> show <ms> events <ms> paint <ms> replots <n>", the
+// application object, the window's construction, show(), the events that follows, the
+// repaint, and how many full replots the chart made in all of them.
 #include "curves/curves.h"
 #include "toolkit/forms/application.h"
 #include "ui/unit1.h"
@@ -61,7 +64,8 @@ public:
         m_plot->plotLayout()->insertRow(0);
         m_plot->plotLayout()->addElement(
             0, 0,
-            new QCPTextElement(m_plot, QStringLiteral("Графики функции y=e^sin(2x)\nи ее производной")));
+            new QCPTextElement(m_plot,
+                               QStringLiteral("Графики функции y=e^sin(2x)\nи ее производной")));
         m_plot->legend->setVisible(true);
         m_function = {m_plot->addGraph(), m_plot};
         m_derivative = {m_plot->addGraph(), m_plot};
@@ -75,6 +79,7 @@ public:
                          [this] { SampleCurves(m_function, m_derivative); });
     }
     QPushButton* Button() const { return m_button; }
+    QCustomPlot* Plot() const { return m_plot; }
 
 private:
     QCustomPlot* m_plot;
@@ -83,7 +88,9 @@ private:
     Target m_derivative{};
 };
 
-double Milliseconds(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
+double Milliseconds(const QElapsedTimer& timer) {
+    return timer.nsecsElapsed() / 1e6;
+}
 
 // One press as the user makes it: the click, the events it posts, the repaint.
 double Press(QWidget* window, QAbstractButton* button) {
@@ -111,8 +118,11 @@ int main(int argc, char* argv[]) {
                                QStringLiteral("N"), QStringLiteral("1000"));
     QCommandLineOption stock(QStringLiteral("stock"),
                              QStringLiteral("Use QCustomPlot's stock graphs instead."));
+    QCommandLineOption phases(QStringLiteral("phases"),
+                              QStringLiteral("Print how long each step of the start-up took."));
     parser.addOption(presses);
     parser.addOption(stock);
+    parser.addOption(phases);
     parser.process(QCoreApplication::arguments());
     bool ok = false;
     const int count = parser.value(presses).toInt(&ok);
@@ -125,28 +135,37 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<QWidget> stockWindow;
     QWidget* window = nullptr;
     QAbstractButton* button = nullptr;
+    QCustomPlot* plot = nullptr;
     if (parser.isSet(stock)) {
         InitRange();
         auto* w = new StockWindow;
         stockWindow.reset(w);
         window = w;
         button = w->Button();
+        plot = w->Plot();
     } else {
         toolkit::Application.CreateForm(Form1);
         window = Form1;
-        static QElapsedTimer rt;
-        QObject::connect(Form1->Chart1, &QCustomPlot::beforeReplot, [&] { rt.start(); });
-        QObject::connect(Form1->Chart1, &QCustomPlot::afterReplot, [&] { std::fprintf(stderr, "replot %.3f at %.3f\n", Milliseconds(rt), Milliseconds(startup)); });
         button = Form1->Button1;
+        plot = Form1->Chart1;
     }
+    int replots = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
     const double created = Milliseconds(startup);
     window->show();
     const double shown = Milliseconds(startup);
     QCoreApplication::processEvents();
     const double processed = Milliseconds(startup);
     window->repaint();
-    std::printf("startup_ms %.3f rss_kb %ld\n", Milliseconds(startup), RssKb());
-    std::fprintf(stderr, "phases init %.3f create %.3f show %.3f events %.3f paint %.3f\n", initialized, created - initialized, shown - created, processed - shown, Milliseconds(startup) - processed);
+    const double painted = Milliseconds(startup);
+    QObject::disconnect(counting);
+    std::printf("startup_ms %.3f rss_kb %ld\n", painted, RssKb());
+    if (parser.isSet(phases)) {
+        std::printf("phases init %.3f create %.3f show %.3f events %.3f paint %.3f replots %d\n",
+                    initialized, created - initialized, shown - created, processed - shown,
+                    painted - processed, replots);
+    }
 
     const std::set<int> reported = {1, 2, 10, 100, 300, 1000, count};
     for (int k = 1; k <= count; ++k) {

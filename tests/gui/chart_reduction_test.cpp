@@ -1,6 +1,8 @@
 // Drawing a series column by column (first, lowest, highest and last point of each pixel column)
-// gives exactly the pixels of drawing every segment, and reads a number of points that follows
-// the width of the plot area, not the number of points.
+// gives exactly the pixels of drawing every segment, whether the columns are reduced afresh from
+// the points at each drawing or kept from one drawing to the next and updated as points arrive,
+// and reads a number of points that follows the width of the plot area, not the number of points.
+// The kept columns are taken afresh only when the mapping of x to pixel columns changes.
 #include "curves/curves.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
@@ -13,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -43,31 +48,46 @@ protected:
         return chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
-    // Renders with column reduction and with every segment; both must match pixel for pixel.
-    // Returns the points the reduced drawing of series1 read.
-    int ExpectSameBothWays() {
+    void SetDrawing(bool reduction, bool caching) {
         for (TLineSeries* s : {series1, series2}) {
-            s->SetColumnReduction(true);
+            s->SetColumnReduction(reduction);
+            s->SetColumnCaching(caching);
         }
-        const QImage reduced = Render();
-        const int visits = series1->LastDrawVisits();
-        for (TLineSeries* s : {series1, series2}) {
-            s->SetColumnReduction(false);
-        }
-        const QImage every = Render();
-        EXPECT_EQ(reduced.size(), every.size());
+    }
+
+    static void ExpectSamePixels(const QImage& actual, const QImage& expected, const char* what) {
+        EXPECT_EQ(actual.size(), expected.size()) << what;
         int differing = 0;
         QPoint firstDifference;
-        for (int y = 0; y < every.height(); ++y) {
-            for (int x = 0; x < every.width(); ++x) {
-                if (reduced.pixel(x, y) != every.pixel(x, y)) {
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                if (actual.pixel(x, y) != expected.pixel(x, y)) {
                     if (differing++ == 0) {
                         firstDifference = QPoint(x, y);
                     }
                 }
             }
         }
-        EXPECT_EQ(differing, 0) << "first at " << firstDifference.x() << "," << firstDifference.y();
+        EXPECT_EQ(differing, 0) << what << ": first at " << firstDifference.x() << ","
+                                << firstDifference.y();
+    }
+
+    // Renders as the series stand (by default from the kept columns, which were updated as the
+    // points came), then with columns reduced afresh, then with every segment; all three must
+    // match pixel for pixel. Leaves the series drawing from kept columns taken afresh. Returns the
+    // points the first drawing of series1 read.
+    int ExpectSameAllWays() {
+        const QImage current = Render();
+        const int visits = series1->LastDrawVisits();
+        SetDrawing(true, false);
+        const QImage reduced = Render();
+        SetDrawing(false, false);
+        const QImage every = Render();
+        SetDrawing(true, true);
+        const QImage cached = Render();
+        ExpectSamePixels(current, every, "as drawn");
+        ExpectSamePixels(reduced, every, "reduced afresh");
+        ExpectSamePixels(cached, every, "from columns taken afresh");
         // Not a vacuous comparison: the series did draw.
         const QRect plot = chart->PlotArea();
         int coloured = 0;
@@ -93,12 +113,12 @@ protected:
 
 class ChartReductionRuns : public ChartReduction, public ::testing::WithParamInterface<int> {};
 
-TEST_P(ChartReductionRuns, SamplingRunsDrawTheSameBothWays) {
+TEST_P(ChartReductionRuns, SamplingRunsDrawTheSameAllWays) {
     InitRange();
     for (int i = 0; i < GetParam(); ++i) {
         SampleCurves(*series1, *series2);
     }
-    const int visits = ExpectSameBothWays();
+    const int visits = ExpectSameAllWays();
     if (GetParam() >= 10) {
         EXPECT_LT(visits, series1->Count() / 2) << "columns were reduced";
     }
@@ -123,26 +143,46 @@ void PrintTo(const RandomCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-void Fill(TLineSeries& series, const RandomCase& c, unsigned seed) {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const TColor palette[] = {toolkit::clTeeColor, clGreen, 0x00FF00FF, 0x00008080, clBlack};
-    double y = 0;
-    int colour = 0;
-    for (int i = 0; i < c.points; ++i) {
-        const double x = std::floor(unit(random) * c.distinctX) * 0.37 - 10.0;
-        y += unit(random) < c.jumpChance ? (unit(random) - 0.5) * 400 : (unit(random) - 0.5) * 2;
-        double value = y;
-        if (c.nonFiniteEvery > 0 && i % c.nonFiniteEvery == c.nonFiniteEvery - 1) {
-            const double inf = std::numeric_limits<double>::infinity();
-            const double odd[] = {std::numeric_limits<double>::quiet_NaN(), inf, -inf};
-            value = odd[(i / c.nonFiniteEvery) % 3];
+// The points of a case, in a sequence fixed by the seed, added a given number at a time.
+class RandomPoints {
+public:
+    RandomPoints(const RandomCase& c, unsigned seed)
+        : m_case(c)
+        , m_random(seed) {}
+
+    void Add(TLineSeries& series, int count) {
+        const TColor palette[] = {toolkit::clTeeColor, clGreen, 0x00FF00FF, 0x00008080, clBlack};
+        for (int end = m_index + count; m_index < end; ++m_index) {
+            const int i = m_index;
+            const double x = std::floor(Unit() * m_case.distinctX) * 0.37 - 10.0;
+            m_y += Unit() < m_case.jumpChance ? (Unit() - 0.5) * 400 : (Unit() - 0.5) * 2;
+            double value = m_y;
+            if (m_case.nonFiniteEvery > 0 &&
+                i % m_case.nonFiniteEvery == m_case.nonFiniteEvery - 1) {
+                const double inf = std::numeric_limits<double>::infinity();
+                const double odd[] = {std::numeric_limits<double>::quiet_NaN(), inf, -inf};
+                value = odd[(i / m_case.nonFiniteEvery) % 3];
+            }
+            if (i % m_case.colourRun == 0) {
+                m_colour = static_cast<int>(Unit() * m_case.colours);
+            }
+            series.AddPoint(x, value, {}, palette[m_colour]);
         }
-        if (i % c.colourRun == 0) {
-            colour = static_cast<int>(unit(random) * c.colours);
-        }
-        series.AddPoint(x, value, {}, palette[colour]);
     }
+
+private:
+    double Unit() { return m_unit(m_random); }
+
+    RandomCase m_case;
+    std::mt19937 m_random;
+    std::uniform_real_distribution<double> m_unit{0.0, 1.0};
+    int m_index = 0;
+    double m_y = 0;
+    int m_colour = 0;
+};
+
+void Fill(TLineSeries& series, const RandomCase& c, unsigned seed) {
+    RandomPoints(c, seed).Add(series, c.points);
 }
 
 void Zoom(QCPAxis& axis, double share) {
@@ -154,7 +194,7 @@ void Zoom(QCPAxis& axis, double share) {
 class ChartReductionRandom : public ChartReduction,
                              public ::testing::WithParamInterface<RandomCase> {};
 
-TEST_P(ChartReductionRandom, RandomPointsDrawTheSameBothWays) {
+TEST_P(ChartReductionRandom, RandomPointsDrawTheSameAllWays) {
     const RandomCase& c = GetParam();
     Fill(*series1, c, 1);
     Fill(*series2, c, 2);
@@ -164,10 +204,30 @@ TEST_P(ChartReductionRandom, RandomPointsDrawTheSameBothWays) {
         Zoom(*chart->xAxis, c.zoomX);
         Zoom(*chart->yAxis, c.zoomY);
     }
-    const int visits = ExpectSameBothWays();
+    const int visits = ExpectSameAllWays();
     if (c.points == 100000) {
         EXPECT_LT(visits, c.points / 10) << "columns were reduced";
     }
+}
+
+TEST_P(ChartReductionRandom, PointsAddedAfterADrawingAreTakenIntoTheKeptColumns) {
+    const RandomCase& c = GetParam();
+    RandomPoints points1(c, 1);
+    RandomPoints points2(c, 2);
+    points1.Add(*series1, c.points / 2);
+    points2.Add(*series2, c.points / 2);
+    Render();
+    // The axes stay as they are while the rest arrive, so the columns hold throughout.
+    chart->SetAutomaticAxes(false);
+    Zoom(*chart->xAxis, c.zoomX);
+    Zoom(*chart->yAxis, c.zoomY);
+    Render();
+    const int refills = series1->ColumnRefills();
+    points1.Add(*series1, c.points - c.points / 2);
+    points2.Add(*series2, c.points - c.points / 2);
+    Render();
+    EXPECT_EQ(series1->ColumnRefills(), refills) << "the added points were not taken in";
+    ExpectSameAllWays();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,6 +245,111 @@ INSTANTIATE_TEST_SUITE_P(
                       RandomCase{"zoomed_far_in", 50000, 1000000, 2, 500, 0, 0.02, 0.0005, 0.02},
                       RandomCase{"zoomed_duplicates", 30000, 200, 1, 1, 0, 0.1, 0.2, 0.1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChartReduction, KeptColumnsTakeInEachPressAndDrawTheSame) {
+    InitRange();
+    const std::set<int> checked = {1, 2, 10, 100};
+    for (int press = 1; press <= 100; ++press) {
+        const int refills = series1->ColumnRefills();
+        SampleCurves(*series1, *series2);
+        Render();
+        if (press > 1) {
+            // The first press gives the axes their range; later ones leave the mapping alone.
+            EXPECT_EQ(series1->ColumnRefills(), refills) << "press " << press;
+        }
+        if (checked.count(press) != 0) {
+            SCOPED_TRACE(testing::Message() << "after press " << press);
+            ExpectSameAllWays();
+        }
+    }
+}
+
+struct MappingCase {
+    const char* name;
+    std::function<void(TChart&)> change;
+    int refills; // how often the columns are then taken afresh: 1 if x maps to other columns
+};
+
+void PrintTo(const MappingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChartReductionMapping : public ChartReduction,
+                              public ::testing::WithParamInterface<MappingCase> {};
+
+TEST_P(ChartReductionMapping, ColumnsAreTakenAfreshOnlyWhenXMapsElsewhere) {
+    InitRange();
+    for (int i = 0; i < 3; ++i) {
+        SampleCurves(*series1, *series2);
+    }
+    Render();
+    const int refills = series1->ColumnRefills();
+    GetParam().change(*chart);
+    Render();
+    EXPECT_EQ(series1->ColumnRefills(), refills + GetParam().refills);
+    SampleCurves(*series1, *series2); // taken in under the new mapping
+    Render();
+    EXPECT_EQ(series1->ColumnRefills(), refills + GetParam().refills);
+    ExpectSameAllWays();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChartReductionMapping,
+    ::testing::Values(MappingCase{"x_range",
+                                  [](TChart& c) {
+                                      c.SetAutomaticAxes(false);
+                                      c.xAxis->setRange(-1.0, 2.0);
+                                  },
+                                  1},
+                      MappingCase{"x_reversed",
+                                  [](TChart& c) {
+                                      c.xAxis->setRangeReversed(true);
+                                      c.QueueReplot();
+                                  },
+                                  1},
+                      MappingCase{"chart_resized", [](TChart& c) { c.resize(500, 300); }, 1},
+                      MappingCase{"y_range_only",
+                                  [](TChart& c) {
+                                      c.SetAutomaticAxes(false);
+                                      c.yAxis->setRange(-1.0, 1.0);
+                                  },
+                                  0},
+                      MappingCase{"series_colour",
+                                  [](TChart& c) { c.Series(0)->SetSeriesColor(clGreen); }, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChartReduction, PointsAddedWhileXMapsElsewhereAreDrawnWhereTheyBelong) {
+    // The columns are taken under one x range; points arrive while another is set, and the first
+    // is back before the chart draws again.
+    InitRange();
+    SampleCurves(*series1, *series2);
+    chart->SetAutomaticAxes(false);
+    Render();
+    const QCPRange shown = chart->xAxis->range();
+    chart->xAxis->setRange(shown + 1.0);
+    for (int i = 0; i < 60; ++i) {
+        series1->AddPoint(-3.0 + i * 0.1, (i % 2 == 0) ? 2.5 : -2.5, {}, clGreen);
+    }
+    chart->xAxis->setRange(shown);
+    ExpectSameAllWays();
+}
+
+TEST_F(ChartReduction, AnExtremeBeyondPixelCoordinatesDrawsTheSame) {
+    // At x = 0.5 a column of six points whose extremes map past what a double holds: no segment
+    // reaches them, but the one from 0 to 0.5 at the end of the column is drawn. Enough points
+    // elsewhere make the column reduced rather than read point by point.
+    series1->AddPoint(0.0, 0.0, {}, clRed);
+    for (const double y : {0.0, 1e308, 0.0, -1e308, 0.0, 0.5}) {
+        series1->AddPoint(0.5, y, {}, clRed);
+    }
+    for (int i = 0; i < 4000; ++i) {
+        series1->AddPoint(0.6 + i * 1e-4, 0.5 * std::sin(i * 0.01), {}, clRed);
+    }
+    chart->SetAutomaticAxes(false);
+    chart->xAxis->setRange(0.0, 1.0);
+    chart->yAxis->setRange(-1.0, 1.0);
+    ExpectSameAllWays();
+}
 
 TEST_F(ChartReduction, VisitsFollowTheWidthNotThePoints) {
     InitRange();

@@ -7,6 +7,7 @@
 #include "toolkit/component.h"
 #include "toolkit/qtcolour.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 
 #include <algorithm>
@@ -68,24 +69,27 @@ TChart::TChart(QObject* owner)
     , m_title(new TChartTitle(this))
     , m_backWall(new TChartWall(this))
     , m_legendSettings(new TChartLegend(this)) {
+    // QCustomPlot's constructor queues a replot of its own, which would run even after the chart
+    // has been drawn in full on being shown: the chart's queue, below, takes its place.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    mReplotQueued = false;
     setFocusPolicy(Qt::NoFocus);
     setNotAntialiasedElements(QCP::aeAll);
     resize(400, 250);
     BuildLayout();
     StyleAxes();
     StyleLegend();
-    const auto redraw = [this] {
-        replot(rpQueuedReplot);
-    };
+    // Every full replot, whoever asked for it, answers the requests queued before it.
+    connect(this, &QCustomPlot::beforeReplot, this, [this] { m_replotQueued = false; });
     connect(m_title, &TChartTitle::Changed, this, [this] {
         m_titleDirty = true;
-        replot(rpQueuedReplot);
+        QueueReplot();
     });
-    connect(m_backWall, &TChartWall::Changed, this, redraw);
-    connect(m_legendSettings, &TChartLegend::Changed, this, redraw);
+    connect(m_backWall, &TChartWall::Changed, this, &TChart::QueueReplot);
+    connect(m_legendSettings, &TChartLegend::Changed, this, &TChart::QueueReplot);
     m_interaction = new ChartInteraction(*this);
     m_shortcuts = new ChartShortcuts(*this);
-    replot(rpQueuedReplot);
+    QueueReplot();
 }
 
 TChart::~TChart() {
@@ -139,26 +143,41 @@ void TChart::SetHeight(int height) {
 void TChart::SetColor(TColor color) {
     if (color != m_color) {
         m_color = color;
-        replot(rpQueuedReplot);
+        QueueReplot();
     }
 }
 
 void TChart::SetParentColor(bool parentColor) {
     if (parentColor != m_parentColor) {
         m_parentColor = parentColor;
-        replot(rpQueuedReplot);
+        QueueReplot();
     }
 }
 
 void TChart::SetAutomaticAxes(bool automatic) {
     if (automatic != m_automaticAxes) {
         m_automaticAxes = automatic;
-        replot(rpQueuedReplot);
+        QueueReplot();
+    }
+}
+
+void TChart::QueueReplot() {
+    if (ReplotPending()) {
+        return;
+    }
+    m_replotQueued = true;
+    QMetaObject::invokeMethod(this, &TChart::ReplotIfQueued, Qt::QueuedConnection);
+}
+
+void TChart::ReplotIfQueued() {
+    // A replot QCustomPlot queued runs in any case, later: this one would only repeat it.
+    if (m_replotQueued && !mReplotQueued) {
+        replot();
     }
 }
 
 void TChart::SeriesChanged() {
-    if (m_seriesRedrawQueued || mReplotQueued) {
+    if (m_seriesRedrawQueued || ReplotPending()) {
         return;
     }
     m_seriesRedrawQueued = true;
@@ -167,7 +186,7 @@ void TChart::SeriesChanged() {
 
 void TChart::RedrawSeries() {
     m_seriesRedrawQueued = false;
-    if (mReplotQueued) {
+    if (ReplotPending()) {
         return; // a full replot is on its way
     }
     if (!m_laidOut || hasInvalidatedPaintBuffers() || !RangesCurrent(DataRanges())) {
@@ -192,7 +211,7 @@ void TChart::updateLayout() {
 void TChart::changeEvent(QEvent* event) {
     QCustomPlot::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
-        replot(rpQueuedReplot);
+        QueueReplot();
     }
 }
 
@@ -287,7 +306,7 @@ void TChart::DetachSeries(TLineSeries* series) {
     m_series.removeOne(series);
     mPlottables.removeOne(series); // when a series is deleted directly, not through the chart
     if (!m_closing) {
-        replot(rpQueuedReplot);
+        QueueReplot();
     }
 }
 

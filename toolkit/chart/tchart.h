@@ -89,6 +89,10 @@ public:
     void SetAutomaticAxes(bool automatic);
 
     // actions:
+    // Asks for one full redraw after the current event handler, as replot(rpQueuedReplot) does,
+    // but draws none if the chart has been replotted in full by then (as it is when first shown,
+    // or by a replot that QCustomPlot queued itself).
+    void QueueReplot();
     // Records that series gained points and queues one redraw for them (none if a redraw is
     // already queued). Cheap enough to call for every point.
     void SeriesChanged();
@@ -129,6 +133,9 @@ private:
     void ApplyRanges(const Ranges& ranges);
     bool AdjustTickCounts();
     QColor BackgroundColour() const;
+    void ReplotIfQueued();
+    // A full replot is on its way, queued by QueueReplot() or by replot(rpQueuedReplot).
+    bool ReplotPending() const { return m_replotQueued || mReplotQueued; }
 
     TChartTitle* m_title;
     TChartWall* m_backWall;
@@ -151,6 +158,7 @@ private:
     bool m_titleDirty = true;
     bool m_hasData = false;
     bool m_laidOut = false;
+    bool m_replotQueued = false; // by QueueReplot(), and not drawn since
     bool m_seriesRedrawQueued = false;
     bool m_closing = false; // in the destructor
 };

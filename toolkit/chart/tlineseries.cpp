@@ -66,7 +66,7 @@ TLineSeries::TLineSeries(QObject* owner)
     UpdateLegendName();
     connect(this, &QObject::objectNameChanged, this, [this] {
         UpdateLegendName();
-        m_chart->replot(QCustomPlot::rpQueuedReplot);
+        m_chart->QueueReplot();
     });
 }
 
@@ -79,21 +79,21 @@ void TLineSeries::SetTitle(const QString& title) {
     if (title != m_title) {
         m_title = title;
         UpdateLegendName();
-        m_chart->replot(QCustomPlot::rpQueuedReplot);
+        m_chart->QueueReplot();
     }
 }
 
 void TLineSeries::SetSeriesColor(TColor colour) {
     if (colour != m_seriesColor) {
         m_seriesColor = colour;
-        m_chart->replot(QCustomPlot::rpQueuedReplot);
+        m_chart->QueueReplot();
     }
 }
 
 void TLineSeries::SetActive(bool active) {
     if (active != visible()) {
         setVisible(active);
-        m_chart->replot(QCustomPlot::rpQueuedReplot);
+        m_chart->QueueReplot();
     }
 }
 
@@ -101,7 +101,7 @@ void TLineSeries::SetColumnReduction(bool on) {
     if (on != m_columnReduction) {
         m_columnReduction = on;
         m_columns.Drop();
-        m_chart->replot(QCustomPlot::rpQueuedReplot);
+        m_chart->QueueReplot();
     }
 }
 
@@ -109,7 +109,7 @@ void TLineSeries::SetColumnCaching(bool on) {
     if (on != m_columnCaching) {
         m_columnCaching = on;
         m_columns.Drop();
-        m_chart->replot(QCustomPlot::rpQueuedReplot);
+        m_chart->QueueReplot();
     }
 }
 
