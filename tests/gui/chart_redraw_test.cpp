@@ -1,6 +1,6 @@
 // Marking, not painting: changes to a chart only ask for a redraw, which happens once, after the
-// handler that made them has returned; added points redraw the series layer alone while the axes
-// stay as they are.
+// handler that made them has returned, and not at all when the chart has been drawn in full by
+// then; added points redraw the series layer alone while the axes stay as they are.
 #include "curves/curves.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
@@ -145,6 +145,73 @@ INSTANTIATE_TEST_SUITE_P(
                                      c.Legend()->SetVisible(false);
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct QueuedCase {
+    const char* name;
+    std::function<void(TChart&, TLineSeries&)> change;
+    int during; // full redraws while the handler runs
+};
+
+void PrintTo(const QueuedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChartRedrawQueued : public ChartRedraw, public ::testing::WithParamInterface<QueuedCase> {};
+
+TEST_P(ChartRedrawQueued, RequestsFromEverySideAreAnsweredByOneFullRedraw) {
+    const auto [during, after] = RedrawsOf([&] { GetParam().change(*chart, *series1); });
+    EXPECT_EQ(during, GetParam().during);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(full, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ChartRedrawQueued,
+                         ::testing::Values(QueuedCase{"chart_then_qcustomplot",
+                                                      [](TChart& c, TLineSeries& s) {
+                                                          s.SetTitle(QStringLiteral("f"));
+                                                          c.replot(QCustomPlot::rpQueuedReplot);
+                                                      },
+                                                      0},
+                                           QueuedCase{"qcustomplot_then_chart",
+                                                      [](TChart& c, TLineSeries& s) {
+                                                          c.replot(QCustomPlot::rpQueuedReplot);
+                                                          s.SetTitle(QStringLiteral("f"));
+                                                      },
+                                                      0},
+                                           QueuedCase{"replotted_before_the_loop",
+                                                      [](TChart& c, TLineSeries& s) {
+                                                          s.SetTitle(QStringLiteral("f"));
+                                                          c.replot();
+                                                      },
+                                                      1},
+                                           QueuedCase{"points_then_replotted",
+                                                      [](TChart& c, TLineSeries& s) {
+                                                          s.AddPoint(1, 2, {}, clRed);
+                                                          c.replot();
+                                                      },
+                                                      1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChartStart, ANewChartIsDrawnInFullOnceWhenShown) {
+    QWidget form;
+    form.resize(738, 475);
+    auto* chart = new TChart(&form);
+    chart->setGeometry(24, 8, 689, 385);
+    chart->Title()->Text()->Add(QStringLiteral("title"));
+    auto* series = new TLineSeries(chart);
+    series->SetTitle(QStringLiteral("f"));
+    int full = 0;
+    QObject::connect(chart, &TChart::afterReplot, [&full] { ++full; });
+    form.show();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(full, 1) << "shown, and drawn once for the size it was shown at";
+    // Nothing asked for before the showing is missing from the picture.
+    const QImage shown = chart->grab().toImage();
+    chart->replot();
+    EXPECT_TRUE(chart->grab().toImage() == shown);
+}
 
 TEST_F(ChartRedraw, SettingsThatDoNotChangeAskForNothing) {
     series1->SetTitle(QStringLiteral("f"));

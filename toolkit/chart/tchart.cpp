@@ -79,8 +79,12 @@ TChart::TChart(QObject* owner)
     BuildLayout();
     StyleAxes();
     StyleLegend();
-    // Every full replot, whoever asked for it, answers the requests queued before it.
-    connect(this, &QCustomPlot::beforeReplot, this, [this] { m_replotQueued = false; });
+    // Every full replot, whoever asked for it, answers the requests queued before it, for the
+    // series too.
+    connect(this, &QCustomPlot::beforeReplot, this, [this] {
+        m_replotQueued = false;
+        m_seriesRedrawQueued = false;
+    });
     connect(m_title, &TChartTitle::Changed, this, [this] {
         m_titleDirty = true;
         QueueReplot();
@@ -185,6 +189,9 @@ void TChart::SeriesChanged() {
 }
 
 void TChart::RedrawSeries() {
+    if (!m_seriesRedrawQueued) {
+        return; // a full replot has drawn the points since
+    }
     m_seriesRedrawQueued = false;
     if (ReplotPending()) {
         return; // a full replot is on its way

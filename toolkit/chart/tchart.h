@@ -97,7 +97,7 @@ public:
     // already queued). Cheap enough to call for every point.
     void SeriesChanged();
     // The redraw SeriesChanged() queued: the series layer alone while the axis ranges stay as
-    // they are, else a full replot.
+    // they are, else a full replot; nothing when a full replot has drawn the points since.
     void RedrawSeries();
 
 signals:
