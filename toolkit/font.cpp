@@ -1,11 +1,82 @@
 #include "toolkit/font.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace toolkit {
 
-TFont::TFont(QObject* owner) : QObject(owner) {}
+namespace {
+
+// Windows faces that descriptions name, and the free faces drawn in their place where the
+// system has no face of that name: metric-compatible ones, so that text keeps the width it was
+// laid out for (MS Sans Serif has none; Arial's is the nearest in shape and width). Resolving a
+// missing family here, rather than leaving it to Qt, spares a fontconfig fallback query per
+// family, the larger part of a cold start's font work, and lets the form's 11-pixel MS Sans
+// Serif and the chart's 8-point Arial share one loaded face.
+struct Substitute {
+    const char* family;
+    std::array<const char*, 2> faces;
+};
+
+constexpr std::array kSubstitutes = {
+    Substitute{"Arial", {"Liberation Sans", "Arimo"}},
+    Substitute{"MS Sans Serif", {"Liberation Sans", "Arimo"}},
+    Substitute{"Microsoft Sans Serif", {"Liberation Sans", "Arimo"}},
+    Substitute{"MS Shell Dlg", {"Liberation Sans", "Arimo"}},
+    Substitute{"MS Shell Dlg 2", {"Liberation Sans", "Arimo"}},
+    Substitute{"Arial Narrow", {"Liberation Sans Narrow", nullptr}},
+    Substitute{"Times New Roman", {"Liberation Serif", "Tinos"}},
+    Substitute{"Courier New", {"Liberation Mono", "Cousine"}},
+};
+
+QString ResolveFamily(const QString& name) {
+    if (QFontDatabase::hasFamily(name)) {
+        return name;
+    }
+    for (const Substitute& substitute : kSubstitutes) {
+        if (name.compare(QLatin1String(substitute.family), Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        for (const char* face : substitute.faces) {
+            if (face != nullptr && QFontDatabase::hasFamily(QLatin1String(face))) {
+                return QLatin1String(face);
+            }
+        }
+    }
+    return name; // Qt's own fallback picks a face
+}
+
+// The family to draw a font named `name` in, looked up once per name for each set of installed
+// fonts (GUI thread only, like every QFont).
+QString DrawnFamily(const QString& name) {
+    static QHash<QString, QString> resolved;
+    static QPointer<QGuiApplication> watched;
+    if (qGuiApp == nullptr) {
+        return name;
+    }
+    if (watched != qGuiApp) {
+        resolved.clear();
+        watched = qGuiApp;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                         [] { resolved.clear(); });
+    }
+    auto found = resolved.constFind(name);
+    if (found == resolved.constEnd()) {
+        found = resolved.insert(name, ResolveFamily(name));
+    }
+    return *found;
+}
+
+} // namespace
+
+TFont::TFont(QObject* owner)
+    : QObject(owner) {}
 
 int TFont::Size() const {
     return static_cast<int>(std::lround(-m_height * 72.0 / m_pixelsPerInch));
@@ -67,7 +138,7 @@ void TFont::Assign(const TFont& other) {
 }
 
 QFont TFont::ToQFont() const {
-    QFont font(m_name);
+    QFont font(DrawnFamily(m_name));
     font.setStyleHint(QFont::SansSerif);
     if (m_height < 0) {
         font.setPixelSize(-m_height);

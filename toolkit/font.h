@@ -58,8 +58,10 @@ public:
     void SetPixelsPerInch(int pixelsPerInch);
     void Assign(const TFont& other);
 
-    // The Qt font for drawing: family Name (the system substitutes a metric-compatible face
-    // where it has no such family), pixel size from Height.
+    // The Qt font for drawing: family Name, or where no installed face has that name, its
+    // metric-compatible free face (Arial, MS Sans Serif: Liberation Sans; Times New Roman:
+    // Liberation Serif; Courier New: Liberation Mono), else the system's choice; pixel size
+    // from Height.
     QFont ToQFont() const;
 
 signals:

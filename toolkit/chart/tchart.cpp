@@ -205,6 +205,12 @@ void TChart::RedrawSeries() {
 }
 
 void TChart::updateLayout() {
+    // Until a series holds a point, its layer shares the buffer below it: a buffer of its own
+    // would only be cleared and composed empty on every repaint (and cost a start-up a megabyte
+    // of fresh memory). The full replot this runs in sets up the buffers for the new mode.
+    const bool anyPoints = std::any_of(m_series.cbegin(), m_series.cend(),
+                                       [](const TLineSeries* s) { return !s->Points().Empty(); });
+    m_seriesLayer->setMode(anyPoints ? QCPLayer::lmBuffered : QCPLayer::lmLogical);
     ApplySettings();
     ApplyMargins();
     ApplyRanges(DataRanges());
@@ -254,10 +260,10 @@ void TChart::BuildLayout() {
 
     // Above the axes (the series may draw over the frame at their extremes) and the legend, which
     // lies beside the plot area the series are clipped to; below the overlay. Every layer below
-    // it shares one paint buffer, so a repaint composes three buffers, not four.
+    // it shares one paint buffer, so a repaint composes three buffers, not four; the series'
+    // own is set up in updateLayout().
     addLayer(QStringLiteral("series"), layer(QStringLiteral("legend")), limAbove);
     m_seriesLayer = layer(QStringLiteral("series"));
-    m_seriesLayer->setMode(QCPLayer::lmBuffered);
     m_legend->setLayer(QStringLiteral("legend"));
 }
 
