@@ -28,8 +28,7 @@ constexpr float kTwo = 2.0f;
 // when it raised one. The flags that were already raised before the call are put back, so a
 // caller that reads them sees no difference. Testing the flags is cheap, changing them is not:
 // the usual path, no flag before and none after, only tests them.
-template <typename Compute>
-double Checked(const char* name, double x, Compute compute) {
+template <typename Compute> double Checked(const char* name, double x, Compute compute) {
     const int before = std::fetestexcept(kFaults);
     std::fexcept_t saved{};
     if (before != 0) {

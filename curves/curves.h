@@ -38,8 +38,7 @@ concept PointTarget = requires(T& target, double x, double y, std::string_view l
 // (an extended sum rounded to double). With the bounds of InitRange that is 629 points each.
 // An exception thrown by a target or by the curves stops the run where it is; the points
 // already added stay.
-template <PointTarget F, PointTarget D>
-void SampleCurves(F& function, D& derivative) {
+template <PointTarget F, PointTarget D> void SampleCurves(F& function, D& derivative) {
     double x = XMin;
     while (x <= XMax) {
         const double y = Func(x);

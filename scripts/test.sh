@@ -7,6 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 install_packages
 build_preset release
+cmake --build --preset release --target format-check
 cd "$ROOT"
 ctest --preset release
 

@@ -21,10 +21,18 @@ inline constexpr TColor clBtnFace = clSystemColor | 15;
 inline constexpr TColor clWindowText = clSystemColor | 8;
 inline constexpr TColor clWindow = clSystemColor | 5;
 
-constexpr bool IsSystemColor(TColor c) { return (c & clSystemColor) != 0; }
-constexpr std::uint8_t RedOf(TColor c) { return static_cast<std::uint8_t>(c & 0xFF); }
-constexpr std::uint8_t GreenOf(TColor c) { return static_cast<std::uint8_t>((c >> 8) & 0xFF); }
-constexpr std::uint8_t BlueOf(TColor c) { return static_cast<std::uint8_t>((c >> 16) & 0xFF); }
+constexpr bool IsSystemColor(TColor c) {
+    return (c & clSystemColor) != 0;
+}
+constexpr std::uint8_t RedOf(TColor c) {
+    return static_cast<std::uint8_t>(c & 0xFF);
+}
+constexpr std::uint8_t GreenOf(TColor c) {
+    return static_cast<std::uint8_t>((c >> 8) & 0xFF);
+}
+constexpr std::uint8_t BlueOf(TColor c) {
+    return static_cast<std::uint8_t>((c >> 16) & 0xFF);
+}
 constexpr TColor RGBColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return TColor{r} | (TColor{g} << 8) | (TColor{b} << 16);
 }

@@ -45,7 +45,9 @@ QColor ToQColor(TColor colour, const QPalette& palette) {
     return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour));
 }
 
-QColor ToQColor(TColor colour) { return ToQColor(colour, QApplication::palette()); }
+QColor ToQColor(TColor colour) {
+    return ToQColor(colour, QApplication::palette());
+}
 
 TColor FromQColor(const QColor& colour) {
     const QColor rgb = colour.toRgb();
@@ -68,7 +70,8 @@ QString ColourName(TColor colour) {
             return QString::fromLatin1(named.name);
         }
     }
-    return QLatin1Char('$') + QString::number(colour, 16).rightJustified(8, QLatin1Char('0')).toUpper();
+    return QLatin1Char('$') +
+           QString::number(colour, 16).rightJustified(8, QLatin1Char('0')).toUpper();
 }
 
 } // namespace toolkit

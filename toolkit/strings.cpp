@@ -2,7 +2,8 @@
 
 namespace toolkit {
 
-TStrings::TStrings(QObject* owner) : QObject(owner) {}
+TStrings::TStrings(QObject* owner)
+    : QObject(owner) {}
 
 void TStrings::SetStrings(const QStringList& lines) {
     if (lines != m_lines) {

@@ -5,9 +5,12 @@
 TForm1* Form1 = nullptr;
 
 // The stored description is compiled into the ui library as a resource.
-static void InitResources() { Q_INIT_RESOURCE(unit1); }
+static void InitResources() {
+    Q_INIT_RESOURCE(unit1);
+}
 
-TForm1::TForm1(QObject* owner) : TForm(owner) {
+TForm1::TForm1(QObject* owner)
+    : TForm(owner) {
     InitResources();
     Load(QStringLiteral(":/forms/TFORM1.json"));
 }
@@ -23,4 +26,6 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     InitRange();
 }
 
-void TForm1::Button1Click(QObject* /*Sender*/) { SampleCurves(*Series1, *Series2); }
+void TForm1::Button1Click(QObject* /*Sender*/) {
+    SampleCurves(*Series1, *Series2);
+}

@@ -32,8 +32,9 @@ struct ShownError {
 class MainForm : public ::testing::Test {
 protected:
     void SetUp() override {
-        Application.SetErrorDisplay(
-            [this](const QString& title, const QString& text) { errors.push_back({title, text}); });
+        Application.SetErrorDisplay([this](const QString& title, const QString& text) {
+            errors.push_back({title, text});
+        });
         Application.CreateForm(Form1);
         form = Form1;
         ASSERT_NE(form, nullptr);
@@ -61,8 +62,12 @@ protected:
         form->Button1->click();
         Settle();
     }
-    QImage Chart() const { return form->Chart1->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-    QImage Window() const { return form->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage Chart() const {
+        return form->Chart1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QImage Window() const {
+        return form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
 
     static int Count(const QImage& image, QRgb colour, QRect area = {}) {
         if (area.isNull()) {
@@ -77,7 +82,9 @@ protected:
         return n;
     }
     // The plot area inside its frame.
-    QRect Inside() const { return form->Chart1->PlotArea().adjusted(1, 1, -1, -1); }
+    QRect Inside() const {
+        return form->Chart1->PlotArea().adjusted(1, 1, -1, -1);
+    }
 
     TForm1* form = nullptr;
     std::vector<ShownError> errors;
@@ -222,7 +229,8 @@ TEST_F(MainForm, AFloatingPointFaultInAPressIsShownAndTheNextPressComputesTheSam
     Press();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].title, Application.Title());
-    EXPECT_THAT(errors[0].text.toStdString(), ::testing::HasSubstr("Invalid floating point operation"));
+    EXPECT_THAT(errors[0].text.toStdString(),
+                ::testing::HasSubstr("Invalid floating point operation"));
     EXPECT_EQ(form->Series1->Count(), 629);
     EXPECT_TRUE(form->isVisible());
     // The loop goes on and, with the bounds back, a press adds the same bits as before.

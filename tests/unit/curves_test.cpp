@@ -42,7 +42,9 @@ struct Recorder {
     }
 };
 
-std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+std::uint64_t Bits(double v) {
+    return std::bit_cast<std::uint64_t>(v);
+}
 
 // Distance in units in the last place between two finite doubles of the same sign.
 std::int64_t Ulps(double a, double b) {
@@ -138,8 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExactCase{"first", 0, -3.141592653589793, 1.0000000000000002,
                                 2.0000000000000004},
                       ExactCase{"second", 1, -3.1315926535897933, kOracle[1].y, kOracle[1].dy},
-                      ExactCase{"last", 628, 3.1384073464101614, kOracle[628].y,
-                                kOracle[628].dy}),
+                      ExactCase{"last", 628, 3.1384073464101614, kOracle[628].y, kOracle[628].dy}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Points whose values are given to 12 significant digits.
@@ -169,12 +170,11 @@ TEST_P(ApproxPoints, MatchToTwelveDigits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Run, ApproxPoints,
-    ::testing::Values(ApproxCase{"near_minus_pi", -3.13159265359, 1.02019997979, 2.03999189318},
-                      ApproxCase{"near_minus_half_pi", -1.5715926535898, 1.00159392186,
-                                 -2.00318530314},
-                      ApproxCase{"just_above_zero", 0.0084073464101842, 1.01695604969,
-                                 2.0336245782},
-                      ApproxCase{"last", 3.1384073464101614, 0.993649677799, 1.98725902873}),
+    ::testing::Values(
+        ApproxCase{"near_minus_pi", -3.13159265359, 1.02019997979, 2.03999189318},
+        ApproxCase{"near_minus_half_pi", -1.5715926535898, 1.00159392186, -2.00318530314},
+        ApproxCase{"just_above_zero", 0.0084073464101842, 1.01695604969, 2.0336245782},
+        ApproxCase{"last", 3.1384073464101614, 0.993649677799, 1.98725902873}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SampleRun, NoSampleAtExactlyZeroOrPi) {
@@ -186,12 +186,12 @@ TEST_F(SampleRun, NoSampleAtExactlyZeroOrPi) {
 }
 
 TEST_F(SampleRun, ExtremesLieWhereExpected) {
-    auto [fmin, fmax] = std::minmax_element(
-        function.points.begin(), function.points.end(),
-        [](const Point& a, const Point& b) { return a.y < b.y; });
-    auto [dmin, dmax] = std::minmax_element(
-        derivative.points.begin(), derivative.points.end(),
-        [](const Point& a, const Point& b) { return a.y < b.y; });
+    auto [fmin, fmax] =
+        std::minmax_element(function.points.begin(), function.points.end(),
+                            [](const Point& a, const Point& b) { return a.y < b.y; });
+    auto [dmin, dmax] =
+        std::minmax_element(derivative.points.begin(), derivative.points.end(),
+                            [](const Point& a, const Point& b) { return a.y < b.y; });
     EXPECT_NEAR(fmin->y, 0.367883, 5e-7);
     EXPECT_NEAR(fmax->y, 2.718233, 5e-7);
     EXPECT_NEAR(fmax->x, 0.788407, 5e-7);
