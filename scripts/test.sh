@@ -7,8 +7,12 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 install_packages
 build_preset release
-cmake --build --preset release --target format-check
 cd "$ROOT"
+# Formatting: clang-format's findings only, not the long command line that found them.
+if ! format=$(cmake --build --preset release --target format-check 2>&1); then
+  grep -A2 'error:' <<<"$format"
+  exit 1
+fi
 ctest --preset release
 
 # The program under valgrind memcheck: an export without a display, and the window in Xvfb.
