@@ -57,8 +57,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 samples both functions at 629 points and adds them to the chart. From the command line it\n\
 writes the chart as PNG, SVG or PDF, or the samples as CSV, without a window.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The chart's Arial text is drawn in Liberation Sans; Qt loads fonts through fontconfig at run
-# time, so no linked library brings them in.
+# The window's Arial and MS Sans Serif text is drawn in Liberation Sans; Qt loads fonts through
+# fontconfig at run time, so no linked library brings them in.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 # Source packages are made from the repository, not by CPack.
 set(CPACK_SOURCE_GENERATOR "")
