@@ -1,6 +1,7 @@
 // Zooming and panning the main form's chart with the mouse, on the offscreen platform: a fresh
 // form per test, one press of its button, then mouse events sent to the chart as a user's would
 // arrive. The keyboard focus stays on the button throughout.
+#include "support/events.h"
 #include "toolkit/chart/chartinteraction.h"
 #include "toolkit/chart/chartreadout.h"
 #include "toolkit/chart/rubberband.h"
@@ -22,6 +23,8 @@
 #include <string>
 
 namespace {
+
+using testing_events::Settle;
 
 using toolkit::Application;
 using toolkit::ChartInteraction;
@@ -50,13 +53,6 @@ protected:
         Application.SetErrorDisplay({});
     }
 
-    static void Settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
-
     // A point of the plot area: (0, 0) is its top left corner, (1, 1) its bottom right.
     QPoint At(double fx, double fy) const {
         const QRect rect = chart->axisRect()->rect();
@@ -79,14 +75,8 @@ protected:
         QTest::mouseRelease(chart, button, Qt::NoModifier, to);
         Settle();
     }
-    // A move with no button held, as the window system delivers it (QTest::mouseMove would move
-    // the cursor instead, which sends nothing when it is already there).
-    void Hover(QPoint at) {
-        QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(chart, &move);
-        Settle();
-    }
+    // A pointer move over the chart with no button held.
+    void Hover(QPoint at) { testing_events::Hover(chart, at); }
     void Wheel(QPoint at, int delta) {
         QWheelEvent wheel(at, chart->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);

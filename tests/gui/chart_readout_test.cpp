@@ -1,6 +1,8 @@
 // The trace readout of a chart, on the offscreen platform: a fresh chart per test with a few
 // hand-made points, the pointer moved over it as a user's mouse would, and the reading and the
 // pixels checked against those points.
+#include "support/events.h"
+#include "support/pixels.h"
 #include "toolkit/chart/chartinteraction.h"
 #include "toolkit/chart/chartreadout.h"
 #include "toolkit/chart/tchart.h"
@@ -14,11 +16,13 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace {
+
+using testing_events::Settle;
+using testing_pixels::Count;
 
 using toolkit::ChartReadout;
 using toolkit::clTeeColor;
@@ -27,17 +31,6 @@ using toolkit::TLineSeries;
 
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
-
-int Count(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& match) {
-    int n = 0;
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            n += match(image.pixel(x, y)) ? 1 : 0;
-        }
-    }
-    return n;
-}
 
 bool Black(QRgb p) {
     return (p & 0xFFFFFF) == 0;
@@ -85,26 +78,14 @@ protected:
         Settle();
     }
 
-    static void Settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
     // The pixel of the plot area at data x, at a share `fy` of the plot area's height.
     QPoint AtX(double x, double fy = 0.5) const {
         const QRect rect = chart->axisRect()->rect();
         return QPoint(qRound(chart->xAxis->coordToPixel(x)),
                       rect.top() + qRound(fy * rect.height()));
     }
-    // A move with no button held, as the window system delivers it. (QTest::mouseMove moves the
-    // cursor instead, which sends nothing when it is already there.)
-    void Hover(QPoint at) {
-        QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(chart, &move);
-        Settle();
-    }
+    // A pointer move over the chart with no button held.
+    void Hover(QPoint at) { testing_events::Hover(chart, at); }
     void Leave() {
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(chart, &leave);

@@ -1,6 +1,7 @@
 // The chart as a user sees it: a chart set up like the main form's, rendered offscreen and
 // inspected by pixel.
 #include "curves/curves.h"
+#include "support/pixels.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
 #include "toolkit/qtcolour.h"
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+using testing_pixels::Count;
+using testing_pixels::CountColour;
 
 using toolkit::TChart;
 using toolkit::TChartBrush;
@@ -33,21 +37,6 @@ bool Bluish(QRgb p) {
 }
 bool Dark(QRgb p) {
     return qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100;
-}
-
-int Count(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& match) {
-    int n = 0;
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            n += match(image.pixel(x, y)) ? 1 : 0;
-        }
-    }
-    return n;
-}
-
-int CountColour(const QImage& image, const QRect& area, QRgb colour) {
-    return Count(image, area, [colour](QRgb p) { return p == colour; });
 }
 
 // Bands of consecutive rows of `area` holding a matching pixel, as [first, last] row pairs.

@@ -1,6 +1,8 @@
 // The chart's Copy and Save keys on the main form, on the offscreen platform: pressed while the
 // button has the focus, as a user presses them. The file dialog is replaced by a stand-in that
 // answers with a path.
+#include "support/events.h"
+#include "support/pixels.h"
 #include "toolkit/chart/chartexport.h"
 #include "toolkit/chart/chartinteraction.h"
 #include "toolkit/chart/chartreadout.h"
@@ -26,6 +28,9 @@
 #include <string>
 
 namespace {
+
+using testing_events::Settle;
+using testing_pixels::DifferentPixels;
 
 using toolkit::Application;
 using toolkit::ChartShortcuts;
@@ -56,40 +61,16 @@ protected:
         Form1 = nullptr;
     }
 
-    static void Settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
     ChartShortcuts& shortcuts() const { return *chart->Shortcuts(); }
     // A key with Ctrl, sent where the keyboard goes.
     static void Ctrl(Qt::Key key) {
         QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
         Settle();
     }
-    void Hover(QPoint at) {
-        QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(chart, &move);
-        Settle();
-    }
+    // A pointer move over the chart with no button held.
+    void Hover(QPoint at) { testing_events::Hover(chart, at); }
     static QImage ClipboardImage() {
         return QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
-    }
-    static int DifferentPixels(const QImage& a, const QImage& b) {
-        const QImage first = a.convertToFormat(QImage::Format_RGB32);
-        const QImage second = b.convertToFormat(QImage::Format_RGB32);
-        if (first.size() != second.size()) {
-            return first.width() * first.height();
-        }
-        int n = 0;
-        for (int y = 0; y < first.height(); ++y) {
-            for (int x = 0; x < first.width(); ++x) {
-                n += first.pixel(x, y) != second.pixel(x, y) ? 1 : 0;
-            }
-        }
-        return n;
     }
     static QByteArray Head(const QString& path, int bytes) {
         QFile file(path);

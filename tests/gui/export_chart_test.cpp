@@ -1,6 +1,7 @@
 // Exporting a chart: PNG, SVG and PDF files of the requested size, drawn as the window draws the
 // chart, written atomically, and failures that leave nothing behind and say why.
 #include "curves/curves.h"
+#include "support/pixels.h"
 #include "toolkit/chart/chartexport.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
@@ -26,6 +27,8 @@
 
 namespace {
 
+using testing_pixels::DifferentPixels;
+
 using toolkit::ChartExport;
 using toolkit::TChart;
 using toolkit::TLineSeries;
@@ -35,23 +38,7 @@ const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
 
 int CountColour(const QImage& image, QRgb colour) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            n += image.pixel(x, y) == colour ? 1 : 0;
-        }
-    }
-    return n;
-}
-
-int DifferentPixels(const QImage& a, const QImage& b) {
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-        }
-    }
-    return n;
+    return testing_pixels::CountColour(image, image.rect(), colour);
 }
 
 QByteArray ReadAll(const QString& path) {

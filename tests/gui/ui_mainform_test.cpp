@@ -1,6 +1,8 @@
 // The main form as the user meets it, on the offscreen platform: a fresh form per test, rendered
 // to an image and inspected by pixel and by object.
 #include "curves/curves.h"
+#include "support/events.h"
+#include "support/pixels.h"
 #include "toolkit/chart/pointstore.h"
 #include "toolkit/forms/application.h"
 #include "toolkit/qtcolour.h"
@@ -21,6 +23,8 @@
 #include <memory>
 
 namespace {
+
+using testing_events::Settle;
 
 using toolkit::Application;
 
@@ -52,12 +56,6 @@ protected:
     }
 
     // Lets the form process what it was sent: the queued redraw, the repaint.
-    static void Settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
     void Press() {
         form->Button1->click();
         Settle();
@@ -69,17 +67,10 @@ protected:
         return form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
+    // Pixels of `area` (the whole image when null) of this colour, alpha aside.
     static int Count(const QImage& image, QRgb colour, QRect area = {}) {
-        if (area.isNull()) {
-            area = image.rect();
-        }
-        int n = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            for (int x = area.left(); x <= area.right(); ++x) {
-                n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-            }
-        }
-        return n;
+        return testing_pixels::Count(image, area.isNull() ? image.rect() : area,
+                                     [colour](QRgb p) { return ((p ^ colour) & 0xFFFFFF) == 0; });
     }
     // The plot area inside its frame.
     QRect Inside() const {

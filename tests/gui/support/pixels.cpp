@@ -1,0 +1,37 @@
+#include "support/pixels.h"
+
+#include <algorithm>
+
+namespace testing_pixels {
+
+int Count(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& match) {
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            n += match(image.pixel(x, y)) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+int CountColour(const QImage& image, const QRect& area, QRgb colour) {
+    return Count(image, area, [colour](QRgb p) { return p == colour; });
+}
+
+int DifferentPixels(const QImage& a, const QImage& b) {
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    if (first.size() != second.size()) {
+        return std::max(first.width() * first.height(), second.width() * second.height());
+    }
+    int n = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            n += first.pixel(x, y) != second.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+} // namespace testing_pixels

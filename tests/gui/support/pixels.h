@@ -1,0 +1,22 @@
+#pragma once
+// Pixel counts over rendered images, for tests that look at what was drawn.
+
+#include <QImage>
+#include <QRect>
+#include <QRgb>
+
+#include <functional>
+
+namespace testing_pixels {
+
+// Pixels of `area` (clipped to the image) that `match` accepts.
+int Count(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& match);
+
+// Pixels of `area` of exactly this colour, alpha included.
+int CountColour(const QImage& image, const QRect& area, QRgb colour);
+
+// Pixels that differ between two images once both are opaque RGB; every pixel when their sizes
+// differ.
+int DifferentPixels(const QImage& a, const QImage& b);
+
+} // namespace testing_pixels
