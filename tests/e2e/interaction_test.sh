@@ -11,11 +11,7 @@ start_x
 
 export HOME=$E2E_TMP/home # a home without a pictures folder: the save dialog starts here
 mkdir -p "$HOME"
-"$program" >"$E2E_TMP/out.log" 2>&1 &
-pid=$!
-E2E_PIDS+=($pid)
-id=$(wait_window Form1) || fail "no window titled Form1"
-settle
+start_program "$program" out.log
 
 X=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $NF}')
 Y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $NF}')

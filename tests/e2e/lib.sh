@@ -65,6 +65,17 @@ settle() {
     sleep "${1:-0.7}"
 }
 
+# Starts PROGRAM with its output in $E2E_TMP/LOG and waits until its window "Form1" has shown
+# and painted; sets $pid and $id.
+start_program() {
+    local program=$1 log=$2
+    "$program" >"$E2E_TMP/$log" 2>&1 &
+    pid=$!
+    E2E_PIDS+=($pid)
+    id=$(wait_window Form1) || fail "no window titled Form1 (output in $log)"
+    settle
+}
+
 # Screenshot of the window's client area into a PNG.
 shot() {
     local id=$1 out=$2

@@ -6,11 +6,7 @@ source "$(dirname "$0")/lib.sh"
 program=$1
 start_x
 
-"$program" >"$E2E_TMP/out.log" 2>&1 &
-pid=$!
-E2E_PIDS+=($pid)
-id=$(wait_window Form1) || fail "no window titled Form1"
-settle
+start_program "$program" out.log
 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
 xdotool key Return
 settle

@@ -7,11 +7,7 @@ source "$(dirname "$0")/lib.sh"
 program=$1
 start_x
 
-"$program" >"$E2E_TMP/out.log" 2>&1 &
-pid=$!
-E2E_PIDS+=($pid)
-id=$(wait_window Form1) || fail "no window titled Form1"
-settle
+start_program "$program" out.log
 
 # Exactly one visible top-level window of ours, captioned exactly "Form1".
 [ "$(xdotool getwindowname "$id")" = "Form1" ] || fail "caption is '$(xdotool getwindowname "$id")'"
@@ -59,11 +55,7 @@ wait "$pid" && status=0 || status=$?
 [ "$status" -eq 0 ] || fail "exit code $status after close"
 
 # A fresh start: Space presses the button too.
-"$program" >"$E2E_TMP/out2.log" 2>&1 &
-pid=$!
-E2E_PIDS+=($pid)
-id=$(wait_window Form1) || fail "no window on the second start"
-settle
+start_program "$program" out2.log
 xdotool key --window "$id" space
 settle
 shot "$id" "$E2E_TMP/space.png"
