@@ -19,17 +19,21 @@ namespace {
 // missing family here, rather than leaving it to Qt, spares a fontconfig fallback query per
 // family, the larger part of a cold start's font work, and lets the form's 11-pixel MS Sans
 // Serif and the chart's 8-point Arial share one loaded face.
+using Faces = std::array<const char*, 2>; // in order of preference; nullptr: none
+
 struct Substitute {
     const char* family;
-    std::array<const char*, 2> faces;
+    Faces faces;
 };
 
+constexpr Faces kSans = {"Liberation Sans", "Arimo"};
+
 constexpr std::array kSubstitutes = {
-    Substitute{"Arial", {"Liberation Sans", "Arimo"}},
-    Substitute{"MS Sans Serif", {"Liberation Sans", "Arimo"}},
-    Substitute{"Microsoft Sans Serif", {"Liberation Sans", "Arimo"}},
-    Substitute{"MS Shell Dlg", {"Liberation Sans", "Arimo"}},
-    Substitute{"MS Shell Dlg 2", {"Liberation Sans", "Arimo"}},
+    Substitute{"Arial", kSans},
+    Substitute{"MS Sans Serif", kSans},
+    Substitute{"Microsoft Sans Serif", kSans},
+    Substitute{"MS Shell Dlg", kSans},
+    Substitute{"MS Shell Dlg 2", kSans},
     Substitute{"Arial Narrow", {"Liberation Sans Narrow", nullptr}},
     Substitute{"Times New Roman", {"Liberation Serif", "Tinos"}},
     Substitute{"Courier New", {"Liberation Mono", "Cousine"}},
