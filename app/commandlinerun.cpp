@@ -2,8 +2,8 @@
 
 #include "app/commandline.h"
 #include "app/seriescsv.h"
-#include "toolkit/chart/chartexport.h"
-#include "toolkit/forms/application.h"
+#include "toolkit/chart/export/chartexport.h"
+#include "toolkit/forms/tapplication.h"
 #include "ui/unit1.h"
 
 #include <QByteArray>

@@ -1,5 +1,5 @@
 #include "app/commandlinerun.h"
-#include "toolkit/forms/application.h"
+#include "toolkit/forms/tapplication.h"
 #include "ui/unit1.h"
 
 using toolkit::Application;

@@ -38,8 +38,8 @@ void Write(QIODevice& out, const std::string& text) {
 
 void WriteSeriesCsv(const toolkit::TLineSeries& function, const toolkit::TLineSeries& derivative,
                     QIODevice& out) {
-    const chart::PointStore& values = function.Points();
-    const chart::PointStore& slopes = derivative.Points();
+    const toolkit::PointStore& values = function.Points();
+    const toolkit::PointStore& slopes = derivative.Points();
     if (values.Count() != slopes.Count()) {
         throw std::invalid_argument("the function has " + std::to_string(values.Count()) +
                                     " samples and the derivative " +

@@ -2,9 +2,9 @@
 // full redraw and a redraw of the series layer alone, with the series already holding 629 x k
 // points for k = 1, 100 and 1000 (the range argument).
 #include "curves/curves.h"
-#include "toolkit/chart/pointstore.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
+#include "toolkit/points/pointstore.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -80,7 +80,7 @@ BENCHMARK(BM_AddPointRun)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrose
 
 // The same run into two bare point stores: the floor AddPoint is measured against.
 struct StoreTarget {
-    chart::PointStore store;
+    toolkit::PointStore store;
     int AddPoint(double x, double y, std::string_view label, TColor colour) {
         return store.Add(x, y, label, colour);
     }

@@ -12,7 +12,7 @@
 // application object, the window's construction, show(), the events that follows, the
 // repaint, and how many full replots the chart made in all of them.
 #include "curves/curves.h"
-#include "toolkit/forms/application.h"
+#include "toolkit/forms/tapplication.h"
 #include "ui/unit1.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The point store under the program's pattern: every click adds one more sampling run of 629
 // points, each landing right after the equal abscissae of the earlier runs; and the chart's
 // per-pixel-column query.
-#include "toolkit/chart/pointstore.h"
+#include "toolkit/points/pointstore.h"
 
 #include "curves/curves.h"
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-using chart::PointStore;
+using toolkit::PointStore;
 
 // The abscissae and function values of one sampling run, as the program computes them.
 struct SamplingRun {

@@ -2,7 +2,7 @@
 // The two plotted curves, y = e^sin(2x) and y' = 2*cos(2x)*e^sin(2x), and the sampling run that
 // feeds them to two line series. Plain C++: the series are any objects that accept points.
 
-#include "toolkit/colour.h"
+#include "toolkit/base/colour.h"
 
 #include <concepts>
 #include <string_view>

@@ -9,13 +9,13 @@
 // description's handlers must be callable with their component as Sender. Anything else (another
 // exception, a failed check, a sanitizer report, a leak) is a finding.
 
-#include "toolkit/colour.h"
-#include "toolkit/component.h"
-#include "toolkit/font.h"
-#include "toolkit/forms/button.h"
-#include "toolkit/forms/descriptionerror.h"
-#include "toolkit/forms/descriptionloader.h"
-#include "toolkit/forms/event.h"
+#include "toolkit/base/colour.h"
+#include "toolkit/base/component.h"
+#include "toolkit/base/tfont.h"
+#include "toolkit/forms/tbutton.h"
+#include "toolkit/forms/description/descriptionerror.h"
+#include "toolkit/forms/description/descriptionloader.h"
+#include "toolkit/forms/tevent.h"
 
 #include <QApplication>
 #include <QByteArray>

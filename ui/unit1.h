@@ -3,8 +3,8 @@
 
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
-#include "toolkit/forms/button.h"
-#include "toolkit/forms/form.h"
+#include "toolkit/forms/tbutton.h"
+#include "toolkit/forms/tform.h"
 
 class TForm1 : public toolkit::TForm {
     Q_OBJECT

@@ -2,12 +2,12 @@
 // form per test, one press of its button, then mouse events sent to the chart as a user's would
 // arrive. The keyboard focus stays on the button throughout.
 #include "support/events.h"
-#include "toolkit/chart/chartinteraction.h"
-#include "toolkit/chart/chartreadout.h"
-#include "toolkit/chart/rubberband.h"
+#include "toolkit/chart/interaction/chartinteraction.h"
+#include "toolkit/chart/interaction/chartreadout.h"
+#include "toolkit/chart/interaction/rubberband.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
-#include "toolkit/forms/application.h"
+#include "toolkit/forms/tapplication.h"
 #include "ui/unit1.h"
 
 #include <QApplication>
@@ -384,8 +384,8 @@ TEST_F(ChartMouse, BeforeAnyPointTheMouseChangesNothing) {
 }
 
 TEST_F(ChartMouse, TheReadoutShowsBothCurvesAtTheSampleNearestThePointer) {
-    const chart::PointStore& function = form->Series1->Points();
-    const chart::PointStore& derivative = form->Series2->Points();
+    const toolkit::PointStore& function = form->Series1->Points();
+    const toolkit::PointStore& derivative = form->Series2->Points();
     for (const double fx : {0.0, 0.137, 0.5, 0.81, 1.0}) {
         const QPoint at = At(fx, 0.5);
         Hover(at);

@@ -3,11 +3,11 @@
 // pixels checked against those points.
 #include "support/events.h"
 #include "support/pixels.h"
-#include "toolkit/chart/chartinteraction.h"
-#include "toolkit/chart/chartreadout.h"
+#include "toolkit/base/qtcolour.h"
+#include "toolkit/chart/interaction/chartinteraction.h"
+#include "toolkit/chart/interaction/chartreadout.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
-#include "toolkit/qtcolour.h"
 
 #include <QApplication>
 #include <QMouseEvent>

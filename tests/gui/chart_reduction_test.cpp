@@ -4,9 +4,9 @@
 // and reads a number of points that follows the width of the plot area, not the number of points.
 // The kept columns are taken afresh only when the mapping of x to pixel columns changes.
 #include "curves/curves.h"
+#include "toolkit/base/qtcolour.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
-#include "toolkit/qtcolour.h"
 
 #include <QApplication>
 #include <QImage>

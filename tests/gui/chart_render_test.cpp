@@ -2,9 +2,9 @@
 // inspected by pixel.
 #include "curves/curves.h"
 #include "support/pixels.h"
+#include "toolkit/base/qtcolour.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
-#include "toolkit/qtcolour.h"
 
 #include <QApplication>
 #include <QImage>
@@ -292,8 +292,8 @@ TEST_F(ChartRender, FurtherRunsLeaveTheImageAsAfterOneRun) {
 TEST_F(ChartRender, AxesSpanExactlyTheValuesOfTheActiveSeries) {
     Sample(1);
     Render();
-    const chart::PointStore& f = series1->Points();
-    const chart::PointStore& d = series2->Points();
+    const toolkit::PointStore& f = series1->Points();
+    const toolkit::PointStore& d = series2->Points();
     EXPECT_EQ(chart->xAxis->range().lower, f.X(0));
     EXPECT_EQ(chart->xAxis->range().upper, f.X(628));
     EXPECT_EQ(chart->xAxis->range().lower, -3.141592653589793);

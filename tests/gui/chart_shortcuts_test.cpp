@@ -3,13 +3,13 @@
 // answers with a path.
 #include "support/events.h"
 #include "support/pixels.h"
-#include "toolkit/chart/chartexport.h"
-#include "toolkit/chart/chartinteraction.h"
-#include "toolkit/chart/chartreadout.h"
-#include "toolkit/chart/chartshortcuts.h"
-#include "toolkit/chart/rubberband.h"
+#include "toolkit/chart/export/chartexport.h"
+#include "toolkit/chart/interaction/chartinteraction.h"
+#include "toolkit/chart/interaction/chartreadout.h"
+#include "toolkit/chart/interaction/chartshortcuts.h"
+#include "toolkit/chart/interaction/rubberband.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/forms/application.h"
+#include "toolkit/forms/tapplication.h"
 #include "ui/unit1.h"
 
 #include <QApplication>

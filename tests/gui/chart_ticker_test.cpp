@@ -1,5 +1,5 @@
 // Tick labels are plain decimal numbers with the digits their step needs.
-#include "toolkit/chart/plainticker.h"
+#include "toolkit/chart/render/plainticker.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // chart, written atomically, and failures that leave nothing behind and say why.
 #include "curves/curves.h"
 #include "support/pixels.h"
-#include "toolkit/chart/chartexport.h"
+#include "toolkit/base/qtcolour.h"
+#include "toolkit/chart/export/chartexport.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
-#include "toolkit/qtcolour.h"
 
 #include <QApplication>
 #include <QClipboard>

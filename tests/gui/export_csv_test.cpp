@@ -4,7 +4,7 @@
 #include "curves/curves.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
-#include "toolkit/forms/application.h"
+#include "toolkit/forms/tapplication.h"
 #include "ui/unit1.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 // Fonts named by stored descriptions are drawn in an installed face: the named one where the
 // system has it, else its metric-compatible free face, else whatever the system picks.
-#include "toolkit/font.h"
+#include "toolkit/base/tfont.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

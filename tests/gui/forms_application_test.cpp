@@ -1,9 +1,9 @@
 // The application object with its own Qt application: creating forms, running the loop until
 // the main form closes, and showing what handlers throw.
-#include "toolkit/forms/application.h"
-#include "toolkit/forms/button.h"
-#include "toolkit/forms/descriptionerror.h"
-#include "toolkit/forms/form.h"
+#include "toolkit/forms/description/descriptionerror.h"
+#include "toolkit/forms/tapplication.h"
+#include "toolkit/forms/tbutton.h"
+#include "toolkit/forms/tform.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // A form's layout on screens of other resolutions. Each case starts its own Qt application, on
 // an offscreen screen configured with that resolution, in a child process.
-#include "toolkit/forms/button.h"
-#include "toolkit/forms/form.h"
+#include "toolkit/forms/tbutton.h"
+#include "toolkit/forms/tform.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,12 +1,12 @@
 // TForm and TButton on the offscreen platform: a form laid out like the main window (a control
 // that takes no focus where the chart is, a button below it) loaded from a description.
-#include "toolkit/colour.h"
-#include "toolkit/component.h"
-#include "toolkit/forms/application.h"
-#include "toolkit/forms/button.h"
-#include "toolkit/forms/descriptionerror.h"
-#include "toolkit/forms/form.h"
-#include "toolkit/qtcolour.h"
+#include "toolkit/base/colour.h"
+#include "toolkit/base/component.h"
+#include "toolkit/base/qtcolour.h"
+#include "toolkit/forms/description/descriptionerror.h"
+#include "toolkit/forms/tapplication.h"
+#include "toolkit/forms/tbutton.h"
+#include "toolkit/forms/tform.h"
 
 #include <QApplication>
 #include <QKeyEvent>

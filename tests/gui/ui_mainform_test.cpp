@@ -3,9 +3,10 @@
 #include "curves/curves.h"
 #include "support/events.h"
 #include "support/pixels.h"
-#include "toolkit/chart/pointstore.h"
-#include "toolkit/forms/application.h"
-#include "toolkit/qtcolour.h"
+#include "toolkit/base/qtcolour.h"
+#include "toolkit/forms/tapplication.h"
+#include "toolkit/points/faultinjection.h"
+#include "toolkit/points/pointstore.h"
 #include "ui/unit1.h"
 
 #include <QApplication>
@@ -47,9 +48,7 @@ protected:
         Settle();
     }
     void TearDown() override {
-#ifdef DERIVPLOT_FAULT_INJECTION
-        chart::testing::ClearAddFailure();
-#endif
+        toolkit::testing::ClearAddFailure();
         delete form;
         Form1 = nullptr;
         Application.SetErrorDisplay({});
@@ -63,9 +62,7 @@ protected:
     QImage Chart() const {
         return form->Chart1->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
-    QImage Window() const {
-        return form->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
+    QImage Window() const { return form->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     // Pixels of `area` (the whole image when null) of this colour, alpha aside.
     static int Count(const QImage& image, QRgb colour, QRect area = {}) {
@@ -73,9 +70,7 @@ protected:
                                      [colour](QRgb p) { return ((p ^ colour) & 0xFFFFFF) == 0; });
     }
     // The plot area inside its frame.
-    QRect Inside() const {
-        return form->Chart1->PlotArea().adjusted(1, 1, -1, -1);
-    }
+    QRect Inside() const { return form->Chart1->PlotArea().adjusted(1, 1, -1, -1); }
 
     TForm1* form = nullptr;
     std::vector<ShownError> errors;
@@ -263,14 +258,13 @@ TEST_F(MainForm, AStormOfPressesThroughTheEventLoopKeepsEveryPointInOrder) {
     EXPECT_GT(Count(Chart(), kRed, Inside()), 600);
 }
 
-#ifdef DERIVPLOT_FAULT_INJECTION
 // Memory running out at the k-th point of a press: the points so far stay, the error is shown,
 // and the next press works.
 class MainFormFault : public MainForm, public ::testing::WithParamInterface<int> {};
 
 TEST_P(MainFormFault, APointThatCannotBeAddedStopsThePressAndIsShown) {
     const int k = GetParam();
-    chart::testing::FailAddAfter(k);
+    toolkit::testing::FailAddAfter(k);
     QTest::keyClick(form->Button1, Qt::Key_Space);
     Settle();
     ASSERT_EQ(errors.size(), 1u);
@@ -292,7 +286,6 @@ TEST_P(MainFormFault, APointThatCannotBeAddedStopsThePressAndIsShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fault, MainFormFault, ::testing::Values(0, 1, 2, 629, 1256, 1257));
-#endif
 
 } // namespace
 

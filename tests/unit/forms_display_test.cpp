@@ -1,8 +1,8 @@
 // Whether the platform Qt will run on can open its display, and what the program says when it
 // cannot.
-#include "toolkit/forms/application.h"
 #include "toolkit/forms/applicationtext.h"
-#include "toolkit/forms/displaycheck.h"
+#include "toolkit/forms/displayenvironment.h"
+#include "toolkit/forms/tapplication.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The stored-description loader on small QObject classes of its own: a root with component
 // fields and handlers, a component with settings of every kind, nested groups of settings, and
 // components that cannot be created.
-#include "toolkit/colour.h"
-#include "toolkit/font.h"
-#include "toolkit/forms/descriptionerror.h"
-#include "toolkit/forms/descriptionloader.h"
-#include "toolkit/forms/event.h"
+#include "toolkit/base/colour.h"
+#include "toolkit/base/tfont.h"
+#include "toolkit/forms/description/descriptionerror.h"
+#include "toolkit/forms/description/descriptionloader.h"
+#include "toolkit/forms/tevent.h"
 
 #include <QObject>
 #include <QRect>

@@ -1,6 +1,7 @@
 // The point store of a line series: where Add puts a point, that every point keeps its label and
 // colour, the queries, the strong guarantee when memory runs out, and the memory per point.
-#include "toolkit/chart/pointstore.h"
+#include "toolkit/points/faultinjection.h"
+#include "toolkit/points/pointstore.h"
 
 #include "curves/curves.h"
 
@@ -64,7 +65,7 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
-using chart::PointStore;
+using toolkit::PointStore;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -770,7 +771,7 @@ struct FailureCase {
 
 class FailedSamplingRun : public ::testing::TestWithParam<FailureCase> {
 protected:
-    void TearDown() override { chart::testing::ClearAddFailure(); }
+    void TearDown() override { toolkit::testing::ClearAddFailure(); }
 };
 
 TEST_P(FailedSamplingRun, StopsAtTheFailingAddAndKeepsWhatWasAdded) {
@@ -782,7 +783,7 @@ TEST_P(FailedSamplingRun, StopsAtTheFailingAddAndKeepsWhatWasAdded) {
     for (int run = 0; run < c.runsBefore; ++run) {
         SampleCurves(f, d);
     }
-    chart::testing::FailAddAfter(c.addsBefore);
+    toolkit::testing::FailAddAfter(c.addsBefore);
     EXPECT_THROW(SampleCurves(f, d), std::bad_alloc);
 
     // The run's Adds alternate function, derivative, function, ...: what the stores hold must be
@@ -812,8 +813,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedSamplingRun,
 
 TEST(PointStoreFaultHook, ClearedHookLetsEveryAddThrough) {
     PointStore store;
-    chart::testing::FailAddAfter(2);
-    chart::testing::ClearAddFailure();
+    toolkit::testing::FailAddAfter(2);
+    toolkit::testing::ClearAddFailure();
     for (int i = 0; i < 10; ++i) {
         EXPECT_NO_THROW(store.Add(i, i, "", clRed));
     }

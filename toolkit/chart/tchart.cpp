@@ -1,11 +1,11 @@
 #include "toolkit/chart/tchart.h"
 
-#include "toolkit/chart/chartinteraction.h"
-#include "toolkit/chart/chartshortcuts.h"
-#include "toolkit/chart/plainticker.h"
+#include "toolkit/base/component.h"
+#include "toolkit/base/qtcolour.h"
+#include "toolkit/chart/interaction/chartinteraction.h"
+#include "toolkit/chart/interaction/chartshortcuts.h"
+#include "toolkit/chart/render/plainticker.h"
 #include "toolkit/chart/tlineseries.h"
-#include "toolkit/component.h"
-#include "toolkit/qtcolour.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -37,7 +37,7 @@ QFont Arial8() {
 }
 
 // The finite extent of x in `points`; false when there is none.
-bool FiniteXExtent(const chart::PointStore& points, double& low, double& high) {
+bool FiniteXExtent(const PointStore& points, double& low, double& high) {
     const int count = points.Count();
     const double inf = std::numeric_limits<double>::infinity();
     const int first = std::isfinite(points.MinX()) ? 0 : points.UpperBound(-inf);
@@ -392,7 +392,7 @@ TChart::Ranges TChart::DataRanges() const {
     double y0 = inf;
     double y1 = -inf;
     for (const TLineSeries* series : m_series) {
-        const chart::PointStore& points = series->Points();
+        const PointStore& points = series->Points();
         if (!series->Active() || points.Empty()) {
             continue;
         }

@@ -11,11 +11,11 @@
 // The mouse zooms and pans and shows a trace readout (ChartInteraction), and the window's Copy
 // and Save keys copy or save a picture of the chart (ChartShortcuts); both are on from the start.
 
-#include "toolkit/chart/legendbox.h"
-#include "toolkit/chart/tchartlegend.h"
-#include "toolkit/chart/tcharttitle.h"
-#include "toolkit/chart/tchartwall.h"
-#include "toolkit/colour.h"
+#include "toolkit/base/colour.h"
+#include "toolkit/chart/render/legendbox.h"
+#include "toolkit/chart/settings/tchartlegend.h"
+#include "toolkit/chart/settings/tcharttitle.h"
+#include "toolkit/chart/settings/tchartwall.h"
 
 #include <qcustomplot.h>
 

@@ -1,8 +1,8 @@
 #include "toolkit/chart/tlineseries.h"
 
-#include "toolkit/chart/linerenderer.h"
+#include "toolkit/base/qtcolour.h"
+#include "toolkit/chart/render/linerenderer.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/qtcolour.h"
 
 #include <cmath>
 #include <limits>

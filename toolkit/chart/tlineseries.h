@@ -4,12 +4,12 @@
 // Value labels (Marks) and point markers (Pointer) are kept as settings only: this series draws
 // neither.
 
-#include "toolkit/chart/columncache.h"
-#include "toolkit/chart/pointstore.h"
-#include "toolkit/chart/tchartvaluelist.h"
-#include "toolkit/chart/tseriesmarks.h"
-#include "toolkit/chart/tseriespointer.h"
-#include "toolkit/colour.h"
+#include "toolkit/base/colour.h"
+#include "toolkit/chart/render/columncache.h"
+#include "toolkit/chart/settings/tchartvaluelist.h"
+#include "toolkit/chart/settings/tseriesmarks.h"
+#include "toolkit/chart/settings/tseriespointer.h"
+#include "toolkit/points/pointstore.h"
 
 #include <qcustomplot.h>
 
@@ -54,7 +54,7 @@ public:
     TChartValueList* YValues() const { return m_yValues; }
     TChart* ParentChart() const { return m_chart; }
     int Count() const { return m_points.Count(); }
-    const chart::PointStore& Points() const { return m_points; }
+    const PointStore& Points() const { return m_points; }
     // Whether drawing reduces each pixel column to its first, lowest, highest and last point (the
     // default) or draws every segment. Both give the same pixels; the second exists to show it.
     bool ColumnReduction() const { return m_columnReduction; }
@@ -99,7 +99,7 @@ private:
     void UpdateLegendName();
 
     TChart* m_chart;
-    chart::PointStore m_points;
+    PointStore m_points;
     QString m_title;
     TColor m_seriesColor;
     TSeriesMarks* m_marks;

@@ -1,0 +1,279 @@
+#include "toolkit/chart/export/chartexport.h"
+
+#include <qcustomplot.h>
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+namespace toolkit {
+namespace {
+
+constexpr double kMetresPerInch = 0.0254;
+
+QString Quoted(const QString& text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString UnknownExtension(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    const QString known = QStringLiteral("(use .png, .svg or .pdf)");
+    if (suffix.isEmpty()) {
+        return QStringLiteral("no extension ") + known;
+    }
+    return QStringLiteral("unknown extension %1 %2").arg(Quoted(QLatin1Char('.') + suffix), known);
+}
+
+// Why `path` cannot be written, as far as can be told before trying; nothing when it looks
+// writable. Folders are named as the path gives them, so the reason reads as the user wrote it.
+std::optional<QString> WriteProblem(const QString& path) {
+    if (path.isEmpty()) {
+        return QStringLiteral("no file name given");
+    }
+    const QFileInfo target(path);
+    if (target.isDir()) {
+        return QStringLiteral("it is a folder");
+    }
+    const QFileInfo folder(target.path());
+    if (!folder.exists()) {
+        return QStringLiteral("the folder %1 does not exist").arg(Quoted(target.path()));
+    }
+    if (!folder.isDir()) {
+        return QStringLiteral("%1 is not a folder").arg(Quoted(target.path()));
+    }
+    if (!folder.isWritable()) {
+        return QStringLiteral("the folder %1 is not writable").arg(Quoted(target.path()));
+    }
+    if (target.exists() && !target.isWritable()) {
+        return QStringLiteral("the file is not writable");
+    }
+    return std::nullopt;
+}
+
+// QSvgGenerator states the width and height in millimetres; the export states them in pixels,
+// the unit of its view box, so that a viewer shows it at the size it was made for.
+QByteArray WithPixelSize(QByteArray svg, QSize size) {
+    static const QRegularExpression root(QStringLiteral(R"(<svg width="[^"]*" height="[^"]*")"));
+    const QRegularExpressionMatch match = root.match(QString::fromLatin1(svg.left(1024)));
+    if (match.hasMatch()) {
+        const QByteArray replacement = QStringLiteral(R"(<svg width="%1" height="%2")")
+                                           .arg(size.width())
+                                           .arg(size.height())
+                                           .toLatin1();
+        svg.replace(match.capturedStart(), match.capturedLength(), replacement);
+    }
+    return svg;
+}
+
+// Drawing a plot at another size than its own leaves its layout at that size; this queues the
+// replot that lays it out for the widget again, before anything is drawn on screen.
+class LayoutRestorer {
+public:
+    LayoutRestorer(QCustomPlot& plot, QSize drawn)
+        : m_plot(plot)
+        , m_moved(drawn != plot.size()) {}
+    ~LayoutRestorer() {
+        if (m_moved) {
+            m_plot.replot(QCustomPlot::rpQueuedReplot);
+        }
+    }
+    LayoutRestorer(const LayoutRestorer&) = delete;
+    LayoutRestorer& operator=(const LayoutRestorer&) = delete;
+
+private:
+    QCustomPlot& m_plot;
+    bool m_moved;
+};
+
+} // namespace
+
+ChartExport::Error::Error(const QString& path, const QString& reason)
+    : std::runtime_error(
+          QStringLiteral("cannot write %1: %2").arg(Quoted(path), reason).toStdString())
+    , m_path(path)
+    , m_reason(reason) {}
+
+ChartExport::ChartExport(QCustomPlot& plot)
+    : m_plot(plot)
+    , m_size(plot.size())
+    , m_devicePixelRatio(plot.devicePixelRatioF()) {}
+
+std::optional<ChartExport::Format> ChartExport::FormatOf(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png")) {
+        return Format::Png;
+    }
+    if (suffix == QLatin1String("svg")) {
+        return Format::Svg;
+    }
+    if (suffix == QLatin1String("pdf")) {
+        return Format::Pdf;
+    }
+    return std::nullopt;
+}
+
+void ChartExport::SetSize(QSize size) {
+    Q_ASSERT_X(size.width() > 0 && size.height() > 0, "ChartExport::SetSize",
+               "an export needs a positive width and height");
+    m_size = size;
+}
+
+void ChartExport::SetDevicePixelRatio(qreal ratio) {
+    Q_ASSERT_X(ratio > 0, "ChartExport::SetDevicePixelRatio", "the ratio must be positive");
+    m_devicePixelRatio = ratio;
+}
+
+QImage ChartExport::Image() {
+    Refresh();
+    const LayoutRestorer restorer(m_plot, m_size);
+    const qreal ratio = m_devicePixelRatio;
+    const QSize pixels(qRound(m_size.width() * ratio), qRound(m_size.height() * ratio));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        throw std::runtime_error(QStringLiteral("an image of %1 x %2 pixels does not fit in memory")
+                                     .arg(pixels.width())
+                                     .arg(pixels.height())
+                                     .toStdString());
+    }
+    image.fill(Qt::transparent);
+    // Fonts given in points come out as large as on the plot's screen.
+    const int dotsPerMetre = qRound(m_plot.logicalDpiX() / kMetresPerInch);
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    {
+        // As QCustomPlot's toPixmap scales: pens widen with the ratio above 1 and stay one
+        // device pixel thin below it, so that no line vanishes.
+        QCPPainter painter(&image);
+        if (!qFuzzyCompare(ratio, 1.0)) {
+            painter.setMode(QCPPainter::pmNonCosmetic, ratio > 1.0);
+            painter.scale(ratio, ratio);
+        }
+        m_plot.toPainter(&painter, m_size.width(), m_size.height());
+    }
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+QByteArray ChartExport::Encode(Format format) {
+    switch (format) {
+    case Format::Png:
+        return EncodePng();
+    case Format::Svg:
+        return EncodeSvg();
+    case Format::Pdf:
+        return EncodePdf();
+    }
+    Q_UNREACHABLE();
+}
+
+void ChartExport::Save(const QString& path) {
+    const auto format = FormatOf(path);
+    if (!format) {
+        throw Error(path, UnknownExtension(path));
+    }
+    WriteAtomically(path, [&](QIODevice& device) { device.write(Encode(*format)); });
+}
+
+void ChartExport::CopyToClipboard() {
+    QGuiApplication::clipboard()->setImage(Image());
+}
+
+void ChartExport::WriteAtomically(const QString& path,
+                                  const std::function<void(QIODevice&)>& write) {
+    if (const auto problem = WriteProblem(path)) {
+        throw Error(path, *problem);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw Error(path, file.errorString());
+    }
+    try {
+        write(file); // on an exception, QSaveFile removes its temporary file
+    } catch (const Error&) {
+        throw;
+    } catch (const std::runtime_error& error) {
+        throw Error(path, QString::fromStdString(error.what()));
+    }
+    if (!file.commit()) {
+        throw Error(path, file.errorString());
+    }
+}
+
+void ChartExport::Refresh() {
+    // The plot takes some settings (its background among them) only when it is replotted; a
+    // chart that was never shown, or has changes queued, has not taken them yet.
+    m_plot.replot(QCustomPlot::rpRefreshHint);
+}
+
+QByteArray ChartExport::EncodePng() {
+    QImage image = Image();
+    // The file says how large the image is meant to be seen: its pixel ratio times the screen's
+    // resolution.
+    image.setDotsPerMeterX(qRound(image.dotsPerMeterX() * m_devicePixelRatio));
+    image.setDotsPerMeterY(qRound(image.dotsPerMeterY() * m_devicePixelRatio));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) {
+        throw std::runtime_error("the PNG image could not be encoded: " +
+                                 writer.errorString().toStdString());
+    }
+    return buffer.data();
+}
+
+QByteArray ChartExport::EncodeSvg() {
+    Refresh();
+    const LayoutRestorer restorer(m_plot, m_size);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(m_size);
+    generator.setViewBox(QRect(QPoint(0, 0), m_size));
+    generator.setResolution(m_plot.logicalDpiX());
+    generator.setTitle(m_title);
+    QCPPainter painter;
+    if (!painter.begin(&generator)) {
+        throw std::runtime_error("the SVG drawing could not be started");
+    }
+    painter.setMode(QCPPainter::pmVectorized);
+    m_plot.toPainter(&painter, m_size.width(), m_size.height());
+    painter.end();
+    return WithPixelSize(buffer.data(), m_size);
+}
+
+QByteArray ChartExport::EncodePdf() {
+    Refresh();
+    const LayoutRestorer restorer(m_plot, m_size);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QCoreApplication::applicationName());
+        writer.setTitle(m_title);
+        // At the screen's resolution fonts keep their size relative to the layout; the window
+        // below maps one logical pixel onto one point of the page.
+        writer.setResolution(m_plot.logicalDpiX());
+        writer.setPageSize(
+            QPageSize(QSizeF(m_size), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QCPPainter painter;
+        if (!painter.begin(&writer)) {
+            throw std::runtime_error("the PDF page could not be started");
+        }
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setWindow(QRect(QPoint(0, 0), m_size));
+        m_plot.toPainter(&painter, m_size.width(), m_size.height());
+        painter.end();
+    }
+    return buffer.data();
+}
+
+} // namespace toolkit

@@ -1,0 +1,264 @@
+#include "toolkit/chart/interaction/chartreadout.h"
+
+#include "toolkit/base/qtcolour.h"
+#include "toolkit/chart/tchart.h"
+#include "toolkit/chart/tlineseries.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace toolkit {
+namespace {
+
+constexpr int kGap = 6;        // between the line and the box, and the pointer and the box
+constexpr int kPadX = 5;       // inside the frame, left and right
+constexpr int kPadY = 3;       // inside the frame, top and bottom
+constexpr int kRowSpacing = 1; // between rows
+constexpr int kShadow = 3;     // as the legend's
+
+// Positions [first, last) of the points with a finite x: NaN x is never stored, and infinite
+// ones sit at the ends.
+struct FiniteSpan {
+    int first = 0;
+    int last = 0;
+    bool Empty() const { return first >= last; }
+};
+
+FiniteSpan FiniteXSpan(const PointStore& points) {
+    if (points.Empty()) {
+        return {};
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    FiniteSpan span;
+    span.first = std::isfinite(points.MinX()) ? 0 : points.UpperBound(-inf);
+    span.last = std::isfinite(points.MaxX()) ? points.Count() : points.LowerBound(inf);
+    return span;
+}
+
+// The two positions whose x may lie nearest `x`: the first at or after it and the one before,
+// both within `span`.
+std::pair<int, int> Neighbours(const PointStore& points, FiniteSpan span, double x) {
+    const int after = std::clamp(points.LowerBound(x), span.first, span.last - 1);
+    return {std::max(after - 1, span.first), after};
+}
+
+// The sampled x of `points` nearest the pixel column `pixel` of `axis`; ties go left.
+double NearestByPixel(const PointStore& points, FiniteSpan span, const QCPAxis& axis,
+                      double pixel) {
+    const auto [before, after] = Neighbours(points, span, axis.pixelToCoord(pixel));
+    const double left = points.X(before);
+    const double right = points.X(after);
+    const double leftDistance = std::abs(axis.coordToPixel(left) - pixel);
+    const double rightDistance = std::abs(axis.coordToPixel(right) - pixel);
+    return rightDistance < leftDistance ? right : left;
+}
+
+// The entry of `series` for the reading's x: its point at x, else at its nearest x (ties go
+// left); the first of several points sharing that x.
+ChartReadout::Value ValueAt(const TLineSeries& series, FiniteSpan span, double x) {
+    const PointStore& points = series.Points();
+    const auto [before, after] = Neighbours(points, span, x);
+    double nearest = points.X(after);
+    if (nearest != x && std::abs(points.X(before) - x) <= std::abs(nearest - x)) {
+        nearest = points.X(before);
+    }
+    return {&series, nearest, points.Y(points.LowerBound(nearest))};
+}
+
+bool Shows(const TLineSeries& series) {
+    return series.Active() && !FiniteXSpan(series.Points()).Empty();
+}
+
+QString Number(double value) {
+    return QString::number(value, 'g', ChartReadout::kSignificantDigits);
+}
+
+} // namespace
+
+ChartReadout::ChartReadout(TChart& chart)
+    : QCPLayerable(&chart, QStringLiteral("overlay"))
+    , m_chart(chart) {
+    Q_ASSERT_X(layer() != nullptr, "ChartReadout", "the chart has no overlay layer");
+    setAntialiased(false);
+}
+
+std::optional<ChartReadout::Reading> ChartReadout::Current() const {
+    if (!m_pointer || !m_chart.HasData() || !m_chart.PlotArea().contains(m_pointer->toPoint())) {
+        return std::nullopt;
+    }
+    const TLineSeries* reference = ReferenceSeries();
+    if (reference == nullptr) {
+        return std::nullopt;
+    }
+    const QCPAxis& xAxis = *m_chart.xAxis;
+    Reading reading;
+    reading.x = NearestByPixel(reference->Points(), FiniteXSpan(reference->Points()), xAxis,
+                               m_pointer->x());
+    if (!xAxis.range().contains(reading.x)) {
+        return std::nullopt; // zoomed or panned away from every sample
+    }
+    for (int i = 0; i < m_chart.SeriesCount(); ++i) {
+        const TLineSeries& series = *m_chart.Series(i);
+        if (Shows(series)) {
+            reading.values.push_back(ValueAt(series, FiniteXSpan(series.Points()), reading.x));
+        }
+    }
+    return reading;
+}
+
+QRect ChartReadout::Box() const {
+    const auto reading = Current();
+    if (!reading) {
+        return {};
+    }
+    return BoxFor(RowsOf(*reading), qRound(m_chart.xAxis->coordToPixel(reading->x)));
+}
+
+QStringList ChartReadout::Rows() const {
+    QStringList rows;
+    if (const auto reading = Current()) {
+        for (const Row& row : RowsOf(*reading)) {
+            rows.append(row.label + row.value);
+        }
+    }
+    return rows;
+}
+
+void ChartReadout::SetPointer(QPointF position) {
+    const bool wasShown = Current().has_value();
+    m_pointer = position;
+    Redraw(wasShown);
+}
+
+void ChartReadout::ClearPointer() {
+    const bool wasShown = Current().has_value();
+    m_pointer.reset();
+    Redraw(wasShown);
+}
+
+void ChartReadout::Refresh() {
+    Redraw(false);
+}
+
+void ChartReadout::applyDefaultAntialiasingHint(QCPPainter* painter) const {
+    painter->setAntialiasing(false);
+}
+
+void ChartReadout::draw(QCPPainter* painter) {
+    const auto reading = Current();
+    if (!reading) {
+        return;
+    }
+    const QRect area = m_chart.PlotArea();
+    const int lineX = qRound(m_chart.xAxis->coordToPixel(reading->x));
+    painter->save();
+    painter->setClipRect(area);
+    painter->setAntialiasing(false);
+    painter->setPen(QPen(ToQColor(m_chart.Legend()->Font()->Color(), m_chart.palette()), 1));
+    painter->QPainter::drawLine(QLine(lineX, area.top(), lineX, area.bottom()));
+    DrawDots(*painter, *reading);
+    const std::vector<Row> rows = RowsOf(*reading);
+    DrawBox(*painter, rows, BoxFor(rows, lineX));
+    painter->restore();
+}
+
+const TLineSeries* ChartReadout::ReferenceSeries() const {
+    for (int i = 0; i < m_chart.SeriesCount(); ++i) {
+        if (Shows(*m_chart.Series(i))) {
+            return m_chart.Series(i);
+        }
+    }
+    return nullptr;
+}
+
+std::vector<ChartReadout::Row> ChartReadout::RowsOf(const Reading& reading) const {
+    const QPalette& palette = m_chart.palette();
+    const QColor ink = ToQColor(m_chart.Legend()->Font()->Color(), palette);
+    std::vector<Row> rows{{QStringLiteral("x = "), Number(reading.x), ink}};
+    for (const Value& value : reading.values) {
+        rows.push_back({value.series->name() + QStringLiteral(": "), Number(value.y),
+                        ToQColor(value.series->SeriesColor(), palette)});
+    }
+    return rows;
+}
+
+QRect ChartReadout::BoxFor(const std::vector<Row>& rows, int lineX) const {
+    const QFontMetrics metrics(Font());
+    int textWidth = 0;
+    for (const Row& row : rows) {
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(row.label) +
+                                            metrics.horizontalAdvance(row.value));
+    }
+    const int rowCount = static_cast<int>(rows.size());
+    // Frame lines, padding and text, then the shadow below and to the right.
+    const QSize size(2 + 2 * kPadX + textWidth + kShadow,
+                     2 + 2 * kPadY + rowCount * metrics.height() + (rowCount - 1) * kRowSpacing +
+                         kShadow);
+    const QRect inside = m_chart.PlotArea().adjusted(1, 1, -1, -1);
+    // Right of the line and below the pointer where it fits, else on the other side; never
+    // past the plot area's frame.
+    int left = lineX + kGap;
+    if (left + size.width() > inside.right() + 1) {
+        left = lineX - kGap - size.width();
+    }
+    const int pointerY = qRound(m_pointer->y());
+    int top = pointerY + kGap;
+    if (top + size.height() > inside.bottom() + 1) {
+        top = pointerY - kGap - size.height();
+    }
+    left = std::max(std::min(left, inside.right() + 1 - size.width()), inside.left());
+    top = std::max(std::min(top, inside.bottom() + 1 - size.height()), inside.top());
+    return QRect(QPoint(left, top), size);
+}
+
+QFont ChartReadout::Font() const {
+    return m_chart.Legend()->Font()->ToQFont();
+}
+
+void ChartReadout::DrawDots(QCPPainter& painter, const Reading& reading) const {
+    for (const Value& value : reading.values) {
+        if (!std::isfinite(value.y)) {
+            continue;
+        }
+        const QColor colour = ToQColor(value.series->SeriesColor(), m_chart.palette());
+        const QPoint centre(qRound(m_chart.xAxis->coordToPixel(value.x)),
+                            qRound(m_chart.yAxis->coordToPixel(value.y)));
+        painter.setPen(QPen(colour, 1));
+        painter.setBrush(colour);
+        painter.QPainter::drawEllipse(centre, kDotRadius, kDotRadius);
+    }
+}
+
+void ChartReadout::DrawBox(QCPPainter& painter, const std::vector<Row>& rows,
+                           const QRect& box) const {
+    const QRect frame = box.adjusted(0, 0, -kShadow, -kShadow);
+    painter.fillRect(frame.translated(kShadow, kShadow), Qt::black);
+    painter.fillRect(frame, Qt::white);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.QPainter::drawRect(frame.adjusted(0, 0, -1, -1));
+
+    const QFont font = Font();
+    const QFontMetrics metrics(font);
+    painter.setFont(font);
+    int baseline = frame.top() + 1 + kPadY + metrics.ascent();
+    for (const Row& row : rows) {
+        const int x = frame.left() + 1 + kPadX;
+        painter.setPen(ToQColor(m_chart.Legend()->Font()->Color(), m_chart.palette()));
+        painter.drawText(QPoint(x, baseline), row.label);
+        painter.setPen(row.colour);
+        painter.drawText(QPoint(x + metrics.horizontalAdvance(row.label), baseline), row.value);
+        baseline += metrics.height() + kRowSpacing;
+    }
+}
+
+void ChartReadout::Redraw(bool wasShown) {
+    if (wasShown || Current().has_value()) {
+        layer()->replot();
+    }
+}
+
+} // namespace toolkit

@@ -1,0 +1,82 @@
+#pragma once
+// What a reduced drawing of a line series needs of each pixel column of the plot area, kept from
+// one drawing to the next: the column's first and last point in list order, its lowest and highest
+// y, and whether those four points draw it at all (all y finite, one colour).
+//
+// The columns hold only while the mapping from x to pixel columns stays as it was when they were
+// taken: same key axis, range, direction and scale, same axis rect and plot area. The device pixel
+// ratio is not part of it: columns are counted in the device-independent pixels the series is
+// drawn in. Under an unchanged mapping a point added to the series is taken in by Add() in O(1),
+// so a drawing costs O(columns) however many points the series holds; any change of the mapping
+// makes the columns stale, and the renderer takes them afresh from the point store.
+
+#include "toolkit/base/colour.h"
+
+#include <qcustomplot.h>
+
+#include <QRect>
+
+#include <vector>
+
+namespace toolkit {
+
+class ColumnCache {
+public:
+    // Everything that decides which pixel column a value of x falls in.
+    struct Mapping {
+        const QCPAxis* keyAxis = nullptr;
+        QCPRange range;
+        bool reversed = false;
+        QCPAxis::ScaleType scale = QCPAxis::stLinear;
+        QRect axisRect;
+        QRect area; // the plot area the columns span
+
+        static Mapping Of(const QCPAxis& keyAxis, const QRect& area);
+        bool operator==(const Mapping& other) const = default;
+    };
+
+    // The points of one pixel column. Unless `plain`, only `count` is kept up to date, and the
+    // column must be drawn from the point store.
+    struct Column {
+        int count = 0;
+        bool plain = true; // every y finite and every point of the one colour `colour`
+        TColor colour = 0;
+        double firstX = 0; // the first point in list order
+        double firstY = 0;
+        double lastX = 0; // the last point in list order
+        double lastY = 0;
+        double minY = 0;
+        double maxY = 0;
+    };
+
+    // getters:
+    // Whether the columns were taken under `mapping` and are complete.
+    bool Current(const Mapping& mapping) const { return m_valid && mapping == m_mapping; }
+    bool Valid() const { return m_valid; }
+    // The columns are numbered by key, from LowKey() to HighKey(): the renderer's key of a pixel
+    // column, which ascends with x.
+    int LowKey() const { return m_lowKey; }
+    int HighKey() const { return m_lowKey + static_cast<int>(m_columns.size()) - 1; }
+    bool Covers(double key) const { return key >= LowKey() && key <= HighKey(); }
+    // Precondition: Covers(key).
+    const Column& At(int key) const;
+
+    // actions:
+    // Empty columns lowKey..highKey (lowKey <= highKey) under `mapping`, valid from now on.
+    void Reset(const Mapping& mapping, int lowKey, int highKey);
+    // Forgets the columns: Current() is false until the next Reset().
+    void Drop();
+    // Sets a whole column, as summarised from the point store. Precondition: Covers(key).
+    void Set(int key, const Column& column);
+    // Takes in a point of column `key` placed where the point store places it: after every point
+    // whose x is less than or equal to its x. Precondition: Covers(key).
+    void Add(int key, double x, double y, TColor colour);
+
+private:
+    Mapping m_mapping;
+    std::vector<Column> m_columns;
+    int m_lowKey = 0;
+    bool m_valid = false;
+};
+
+} // namespace toolkit

@@ -1,0 +1,127 @@
+#pragma once
+// Draws the line of one series from its point store: straight one-pixel segments from each point
+// to the next, in list order, each in the colour of the point it ends at, with no segment to or
+// from a point whose coordinates are not finite.
+//
+// Points are mapped to whole device pixels. Within one pixel column every segment between two
+// points of that column is vertical, so together they cover the pixels from the column's lowest
+// to its highest point; drawing only the column's first, lowest, highest and last point (in list
+// order) gives the same pixels. Three ways to draw, all giving identical pixels:
+//
+// - DrawEverySegment() draws all segments.
+// - DrawReduced() finds the columns by binary search in the store and their extremes from its
+//   block summaries, so its cost follows the width of the plot area rather than the number of
+//   points, though each column still costs a summary over its points.
+// - DrawCached() draws from a ColumnCache that holds those four points of every column and that
+//   Note() keeps current as points arrive, so a drawing costs O(columns); it takes the columns
+//   from the store (as DrawReduced() finds them) only when the cache does not hold for the
+//   current mapping of x to columns.
+//
+// A column whose points are not all of one colour or not all finite is drawn point by point, and
+// DrawReduced() draws the whole visible range so while it holds only a few points per column.
+// Only the points in the visible x range and one on each side are read.
+
+#include "toolkit/base/colour.h"
+#include "toolkit/chart/render/columncache.h"
+#include "toolkit/points/pointstore.h"
+
+#include <QColor>
+#include <QLine>
+#include <QPalette>
+#include <QRect>
+
+#include <vector>
+
+class QCPAxis;
+class QPainter;
+
+namespace toolkit {
+
+class LineRenderer {
+public:
+    // Maps x with `keyAxis` and y with `valueAxis` to device pixels; draws inside `area` only
+    // (inclusive pixel rectangle, which the painter must also clip to). Points of colour
+    // clTeeColor are drawn in `seriesColour`; system colours resolve against `palette`.
+    LineRenderer(const PointStore& points, const QCPAxis& keyAxis, const QCPAxis& valueAxis,
+                 const QRect& area, TColor seriesColour, const QPalette& palette);
+
+    // getters:
+    // Points the last Draw call passed on to be joined by segments, whether read from the store
+    // or from the cache.
+    int Visited() const { return m_visited; }
+    // Whether the last DrawCached() call had to take the columns afresh from the store.
+    bool Refilled() const { return m_refilled; }
+
+    // actions:
+    void DrawEverySegment(QPainter& painter);
+    void DrawReduced(QPainter& painter);
+    // Draws from `cache`, first taking the columns from the store if the cache does not hold for
+    // the current mapping.
+    void DrawCached(QPainter& painter, ColumnCache& cache);
+    // Takes the point (x, y, colour), just added to the store, into `cache` when the cache holds
+    // for the mapping of `keyAxis` onto `area`; drops the cache when it does not. O(1).
+    static void Note(ColumnCache& cache, const QCPAxis& keyAxis, const QRect& area, double x,
+                     double y, TColor colour);
+
+private:
+    struct Vertex {
+        double px = 0; // whole pixels, possibly far outside the area
+        double py = 0;
+        bool drawable = false; // both coordinates finite
+    };
+
+    // The visible columns by key, and the positions of the points in them.
+    struct Visible {
+        int lowKey = 0;
+        int highKey = 0;
+        int first = 0; // the first position whose key is lowKey or more
+        int last = 0;  // the first position whose key exceeds highKey
+    };
+
+    double Column(double x) const;
+    // Column(x) or its negation: ascends with x, also on a reversed axis.
+    double Key(double x) const;
+    // The first position whose key exceeds `key`.
+    int EndOfKey(double key) const;
+    Visible FindVisible() const;
+    Vertex Map(double x, double y) const;
+    void Begin(QPainter& painter);
+    void Emit(double x, double y, TColor colour);
+    void EmitVertex(const Vertex& v, TColor colour);
+    void EmitAt(int pos);
+    void EmitRange(int first, int last);
+    // The points of positions [first, last), all of one column, reduced where they can be.
+    void EmitColumn(int first, int last);
+    // The points of the column of `key`, read from the store one by one.
+    void EmitKey(int key);
+    // The points of a plain cached column, reduced; false (and nothing drawn) when an extreme
+    // lies beyond pixel coordinates, so that the column must be drawn point by point.
+    bool EmitCached(const ColumnCache::Column& column);
+    bool ExtremesDrawable(const PointStore::Summary& summary) const;
+    // Takes every visible column into `cache` from the store.
+    void Fill(ColumnCache& cache, const Visible& visible) const;
+    // The column of positions [first, last), all of one key.
+    ColumnCache::Column Summarize(int first, int last) const;
+    void DrawSegment(const Vertex& from, const Vertex& to, TColor colour);
+    void UsePenFor(TColor colour);
+    void Flush();
+
+    const PointStore& m_points;
+    const QCPAxis& m_keyAxis;
+    const QCPAxis& m_valueAxis;
+    QRect m_area;
+    QRectF m_reach; // where segment ends are clipped to before conversion to integers
+    TColor m_seriesColour;
+    QPalette m_palette;
+
+    QPainter* m_painter = nullptr;
+    std::vector<QLine> m_lines; // segments of the current pen colour, not yet drawn
+    Vertex m_previous;
+    bool m_hasPrevious = false;
+    bool m_penSet = false;
+    TColor m_penColour = 0;
+    int m_visited = 0;
+    bool m_refilled = false;
+};
+
+} // namespace toolkit

@@ -1,0 +1,39 @@
+#pragma once
+// The title of a chart: lines of text drawn centred at the top, one row per line, top to bottom.
+
+#include "toolkit/base/tfont.h"
+#include "toolkit/base/tstrings.h"
+
+#include <QObject>
+
+namespace toolkit {
+
+class TChartTitle : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(toolkit::TStrings* Text READ Text CONSTANT)
+    Q_PROPERTY(toolkit::TFont* Font READ Font CONSTANT)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+
+public:
+    // The title starts empty, in blue 8-point Arial.
+    explicit TChartTitle(QObject* owner = nullptr);
+
+    // getters:
+    TStrings* Text() const { return m_text; }
+    TFont* Font() const { return m_font; }
+    bool Visible() const { return m_visible; }
+
+    // setters:
+    void SetVisible(bool visible);
+
+signals:
+    // The lines, the font or the visibility changed: once per change.
+    void Changed();
+
+private:
+    TStrings* m_text;
+    TFont* m_font;
+    bool m_visible = true;
+};
+
+} // namespace toolkit

@@ -1,0 +1,172 @@
+#include "toolkit/forms/tapplication.h"
+
+#include "toolkit/forms/applicationtext.h"
+#include "toolkit/forms/displayenvironment.h"
+#include "toolkit/forms/tapplicationcore.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <cfenv>
+#include <cstdio>
+#include <cstdlib>
+
+namespace toolkit {
+
+TApplication Application;
+
+namespace {
+
+// The message of a caught exception.
+QString MessageOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const std::exception& exception) {
+        return QString::fromUtf8(exception.what());
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}
+
+void ShowErrorBox(const QString& title, const QString& text) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText); // an exception's message is never markup
+    box.exec();
+}
+
+// The name a command-line tool goes by in its messages: argv[0] without its folder.
+QByteArray ProgramName(int argc, char** argv) {
+    if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0') {
+        return "application";
+    }
+    const QByteArray path(argv[0]);
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+void ExitUnlessDisplayUsable(int argc, char** argv) {
+    const auto problem = DisplayProblem(CurrentDisplayEnvironment(argc, argv), ProbeX11Display);
+    if (problem) {
+        std::fprintf(stderr, "%s: %s\n", ProgramName(argc, argv).constData(),
+                     problem->toLocal8Bit().constData());
+        std::exit(1);
+    }
+}
+
+// The floating-point environment of a fresh start: round to nearest, no flags raised.
+void RestoreFloatingPoint() {
+    std::fesetenv(FE_DFL_ENV);
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+} // namespace
+
+TApplication::TApplication() = default;
+
+// Run() has shut Qt down by now. If it has not (the program left early), Qt's own statics may
+// already be gone, and destroying widgets or the Qt application would touch them: the process is
+// ending, so both are left to the system.
+TApplication::~TApplication() {
+    static_cast<void>(m_core.release());
+}
+
+QString TApplication::Title() const {
+    if (QCoreApplication::instance() == nullptr) {
+        return {};
+    }
+    return ApplicationTitle(QCoreApplication::applicationFilePath());
+}
+
+void TApplication::SetErrorDisplay(ErrorDisplay display) {
+    m_errorDisplay = std::move(display);
+}
+
+void TApplication::Initialize(int& argc, char** argv) {
+    Q_ASSERT_X(QCoreApplication::instance() == nullptr, "TApplication::Initialize",
+               "the Qt application already exists");
+    ExitUnlessDisplayUsable(argc, argv);
+    RestoreFloatingPoint();
+    m_argc = argc;
+    m_argv.assign(argv, argv + argc);
+    m_argv.push_back(nullptr);
+    m_core =
+        std::make_unique<TApplicationCore>(m_argc, m_argv.data(), [this](std::exception_ptr error) {
+            HandleException(std::move(error));
+        });
+    // Hand back what Qt left of the command line.
+    argc = m_argc;
+    std::copy(m_argv.begin(), m_argv.begin() + m_argc + 1, argv);
+    // The window manager's class name (WM_CLASS) and the error box's title. The display name
+    // stays unset: Qt would append it to every window caption.
+    QCoreApplication::setApplicationName(Title());
+    // Only the main form's closing ends the program.
+    m_core->setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::Run() {
+    Q_ASSERT_X(QCoreApplication::instance() != nullptr, "TApplication::Run",
+               "Initialize() creates the Qt application");
+    if (m_mainForm != nullptr) {
+        m_mainForm->showNormal();
+        if (!m_terminated) {
+            QCoreApplication::exec();
+        }
+    }
+    DestroyForms();
+    m_terminated = false;
+    // The Qt application goes while Qt's statics still exist: the C++ runtime destroys those
+    // before this object's destructor runs.
+    m_core.reset();
+}
+
+void TApplication::Terminate() {
+    m_terminated = true;
+    QCoreApplication::exit(0);
+}
+
+void TApplication::HandleException(std::exception_ptr error) {
+    Q_ASSERT_X(error != nullptr, "TApplication::HandleException", "no exception to show");
+    RestoreFloatingPoint();
+    try {
+        ShowException(MessageOf(std::move(error)));
+    } catch (...) {
+        std::fprintf(stderr, "%s: an error could not be shown\n", qPrintable(Title()));
+    }
+}
+
+void TApplication::ShowException(const QString& message) {
+    const QString text = ExceptionText(message);
+    if (m_errorDisplay) {
+        m_errorDisplay(Title(), text);
+    } else {
+        ShowErrorBox(Title(), text);
+    }
+}
+
+QObject* TApplication::Owner() const {
+    return QCoreApplication::instance();
+}
+
+void TApplication::AddForm(TForm* form) {
+    m_forms.emplace_back(form);
+    if (m_mainForm == nullptr) {
+        m_mainForm = form;
+        QObject::connect(form, &TForm::Closed, form, [this] { Terminate(); });
+    }
+}
+
+void TApplication::DestroyForms() {
+    // Last created first, as components are destroyed.
+    while (!m_forms.empty()) {
+        delete m_forms.back().data();
+        m_forms.pop_back();
+    }
+    m_mainForm = nullptr;
+}
+
+} // namespace toolkit

@@ -1,0 +1,201 @@
+#include "toolkit/points/groupindex.h"
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+#include <utility>
+
+namespace toolkit {
+
+using namespace points;
+
+int PointStore::Impl::Insert(double x, double y, std::string_view label, TColor colour) {
+    if (groups.empty()) {
+        InsertFirst(x, y, label, colour);
+        return 0;
+    }
+    const auto [g, off] = Find([x](double v) { return v <= x; }, true);
+    const int pos = GroupStart(g) + off;
+    if (groups[g].Full() && groups[g].pageCount == kMaxPages) {
+        SplitAndInsert(g, off, x, y, label, colour);
+    } else {
+        InsertInGroup(g, off, x, y, label, colour);
+    }
+    return pos;
+}
+
+void PointStore::Impl::InsertInGroup(int g, int off, double x, double y, std::string_view label,
+                                     TColor c) {
+    InsertStorage s = PrepareInsert(groups[g], off, label, c);
+    CommitInsert(groups[g], off, x, y, c, s);
+    ++count;
+    UpdateLeaf(g);
+    NoteY(y);
+}
+
+void PointStore::Impl::InsertFirst(double x, double y, std::string_view label, TColor c) {
+    Group first;
+    InsertStorage s = PrepareInsert(first, 0, label, c);
+    std::vector<Node> tree = PrepareTree(1);
+    ReserveGroup();
+    CommitInsert(first, 0, x, y, c, s);
+    groups.push_back(std::move(first));
+    count = 1;
+    RebuildTree(std::move(tree));
+    NoteY(y);
+}
+
+void PointStore::Impl::SplitAndInsert(int g, int off, double x, double y, std::string_view label,
+                                      TColor c) {
+    const Group& full = groups[g];
+    const int half = kMinPages * kPagePoints;
+    const bool toLeft = off < half;
+    // Each half with room for the page the new point brings and a few more.
+    Group left = CopyPart(full, 0, kMinPages, kMinPages + kListStep);
+    Group right = CopyPart(full, kMinPages, kMaxPages, kMinPages + kListStep);
+    Group& target = toLeft ? left : right;
+    const int targetOff = toLeft ? off : off - half;
+    InsertStorage s = PrepareInsert(target, targetOff, label, c);
+    std::vector<Node> tree = PrepareTree(static_cast<int>(groups.size()) + 1);
+    ReserveGroup();
+    MovePageStorage(groups[g], left, right);
+    CommitInsert(target, targetOff, x, y, c, s);
+    groups[g] = std::move(left);
+    groups.insert(groups.begin() + g + 1, std::move(right));
+    ++count;
+    RebuildTree(std::move(tree));
+    NoteY(y);
+}
+
+std::vector<Node> PointStore::Impl::PrepareTree(int groupCount) const {
+    if (groupCount <= leaves) {
+        return {};
+    }
+    const int grown = std::max(1, leaves * 2);
+    return std::vector<Node>(2 * static_cast<std::size_t>(grown));
+}
+
+void PointStore::Impl::ReserveGroup() {
+    const std::size_t needed = groups.size() + 1;
+    if (needed > groups.capacity()) {
+        groups.reserve(needed + needed / 8 + 4); // an eighth of slack, not a doubling
+    }
+}
+
+void PointStore::Impl::RebuildTree(std::vector<Node>&& grown) noexcept {
+    if (!grown.empty()) {
+        tree = std::move(grown);
+        leaves = static_cast<int>(tree.size() / 2);
+    }
+    const int n = static_cast<int>(groups.size());
+    for (int g = 0; g < leaves; ++g) {
+        tree[leaves + g] = g < n ? Leaf(g) : Node{};
+    }
+    for (int i = leaves - 1; i >= 1; --i) {
+        tree[i] = Combine(tree[2 * i], tree[2 * i + 1]);
+    }
+}
+
+// After one more point in group g: every node above it has one more point, and may now have
+// g as its extreme group, a non-finite y or a second colour.
+void PointStore::Impl::UpdateLeaf(int g) noexcept {
+    const Node leaf = Leaf(g);
+    const Group& grp = groups[g];
+    tree[leaves + g] = leaf;
+    for (int i = (leaves + g) / 2; i >= 1; i /= 2) {
+        Node& n = tree[i];
+        ++n.count;
+        if (leaf.minGroup >= 0) {
+            if (n.minGroup < 0 || grp.minY < groups[n.minGroup].minY) {
+                n.minGroup = g;
+            }
+            if (n.maxGroup < 0 || grp.maxY > groups[n.maxGroup].maxY) {
+                n.maxGroup = g;
+            }
+        }
+        n.allFinite = n.allFinite && leaf.allFinite;
+        n.uniform = n.uniform && leaf.uniform && leaf.colour == n.colour;
+    }
+}
+
+void PointStore::Impl::NoteY(double y) noexcept {
+    if (!IsFinite(y)) {
+        return;
+    }
+    minY = hasFiniteY ? std::min(minY, y) : y;
+    maxY = hasFiniteY ? std::max(maxY, y) : y;
+    hasFiniteY = true;
+}
+
+Node PointStore::Impl::Leaf(int g) const noexcept {
+    const Group& grp = groups[g];
+    Node n;
+    n.count = grp.size;
+    n.minGroup = n.maxGroup = grp.HasFinite() ? g : -1;
+    n.colour = grp.colour;
+    n.allFinite = grp.nonFinite == 0;
+    n.uniform = grp.Uniform();
+    return n;
+}
+
+Node PointStore::Impl::Combine(const Node& a, const Node& b) const noexcept {
+    if (a.count == 0) {
+        return b;
+    }
+    if (b.count == 0) {
+        return a;
+    }
+    Node n;
+    n.count = a.count + b.count;
+    n.minGroup = a.minGroup;
+    if (b.minGroup >= 0 && (a.minGroup < 0 || groups[b.minGroup].minY < groups[a.minGroup].minY)) {
+        n.minGroup = b.minGroup;
+    }
+    n.maxGroup = a.maxGroup;
+    if (b.maxGroup >= 0 && (a.maxGroup < 0 || groups[b.maxGroup].maxY > groups[a.maxGroup].maxY)) {
+        n.maxGroup = b.maxGroup;
+    }
+    n.colour = a.colour;
+    n.allFinite = a.allFinite && b.allFinite;
+    n.uniform = a.uniform && b.uniform && a.colour == b.colour;
+    return n;
+}
+
+Node PointStore::Impl::Query(int first, int last) const noexcept {
+    Node acc;
+    for (int lo = first + leaves, hi = last + leaves; lo < hi; lo /= 2, hi /= 2) {
+        if (lo & 1) {
+            acc = Combine(acc, tree[lo++]);
+        }
+        if (hi & 1) {
+            acc = Combine(acc, tree[--hi]);
+        }
+    }
+    return acc;
+}
+
+int PointStore::Impl::GroupOf(int pos) const noexcept {
+    int i = 1;
+    while (i < leaves) {
+        const int leftCount = tree[2 * i].count;
+        if (pos < leftCount) {
+            i = 2 * i;
+        } else {
+            pos -= leftCount;
+            i = 2 * i + 1;
+        }
+    }
+    return i - leaves;
+}
+
+int PointStore::Impl::GroupStart(int g) const noexcept {
+    int start = 0;
+    for (int i = leaves + g; i > 1; i /= 2) {
+        if (i & 1) {
+            start += tree[i - 1].count;
+        }
+    }
+    return start;
+}
+
+} // namespace toolkit

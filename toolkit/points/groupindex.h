@@ -1,0 +1,86 @@
+#pragma once
+// The top layer of the point store: the groups in position order and a segment tree over them
+// holding, per node, the points below it, the groups holding their smallest and largest finite y,
+// and whether they are all finite and all of one colour. Finding a position, inserting and
+// summarising a range each cost O(log n) here.
+
+#include "toolkit/points/group.h"
+#include "toolkit/points/pointstore.h"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace toolkit::points {
+
+// What the index keeps for a run of groups.
+struct Node {
+    int count = 0;     // points
+    int minGroup = -1; // a group holding the smallest finite y, -1 if none
+    int maxGroup = -1;
+    TColor colour = 0;     // the colour of every point, when uniform
+    bool allFinite = true; // every y finite
+    bool uniform = true;   // one colour throughout
+};
+
+} // namespace toolkit::points
+
+namespace toolkit {
+
+struct PointStore::Impl {
+    std::vector<points::Group> groups;
+    std::vector<points::Node> tree; // leaves at [leaves, 2 leaves), root at 1
+    int leaves = 0;                 // a power of two, at least the number of groups
+    int count = 0;
+    bool hasFiniteY = false;
+    double minY = 0;
+    double maxY = 0;
+
+    int Insert(double x, double y, std::string_view label, TColor colour);
+    void InsertInGroup(int g, int off, double x, double y, std::string_view label, TColor c);
+    void InsertFirst(double x, double y, std::string_view label, TColor c);
+    void SplitAndInsert(int g, int off, double x, double y, std::string_view label, TColor c);
+
+    // The group and offset of the first position whose x is not `before`; with `prefetch`, the
+    // memory an insertion there touches is requested on the way.
+    template <typename Before> std::pair<int, int> Find(Before before, bool prefetch = false) const;
+
+    // Storage for an index over `groupCount` groups: empty when the current one is big enough.
+    std::vector<points::Node> PrepareTree(int groupCount) const;
+    // Room in `groups` for one more; the last step of an Add that may throw.
+    void ReserveGroup();
+    void RebuildTree(std::vector<points::Node>&& grown) noexcept;
+    void UpdateLeaf(int g) noexcept;
+    void NoteY(double y) noexcept;
+
+    points::Node Leaf(int g) const noexcept;
+    points::Node Combine(const points::Node& a, const points::Node& b) const noexcept;
+    points::Node Query(int first, int last) const noexcept; // groups [first, last)
+    int GroupOf(int pos) const noexcept;
+    int GroupStart(int g) const noexcept;
+};
+
+template <typename Before>
+std::pair<int, int> PointStore::Impl::Find(Before before, bool prefetch) const {
+    int lo = 0; // the last group whose first x is `before`
+    int hi = static_cast<int>(groups.size());
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (before(groups[mid].firstX)) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    if (lo == 0) {
+        return {0, 0};
+    }
+    const points::Group& g = groups[lo - 1];
+    const int p = PageOf(g, before);
+    if (prefetch) {
+        Prefetch(g, p);
+    }
+    return {lo - 1, PartitionPage(g, p, before)};
+}
+
+} // namespace toolkit
