@@ -1,8 +1,13 @@
 #include "app/commandline.h"
 
+#include "toolkit/base/quoted.h"
+#include "toolkit/chart/export/exportformat.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+using toolkit::Quoted;
 
 namespace {
 
@@ -11,10 +16,6 @@ const QString kPresses = QStringLiteral("presses");
 const QString kSize = QStringLiteral("size");
 const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
-
-QString Quoted(const QString& text) {
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 QString Dashed(const QString& name) {
     return QStringLiteral("--") + name;
@@ -45,20 +46,7 @@ QString Spelling(const QStringList& arguments, const QString& name) {
 }
 
 std::optional<CommandLine::Format> FormatOf(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("png")) {
-        return CommandLine::Format::Png;
-    }
-    if (suffix == QLatin1String("svg")) {
-        return CommandLine::Format::Svg;
-    }
-    if (suffix == QLatin1String("pdf")) {
-        return CommandLine::Format::Pdf;
-    }
-    if (suffix == QLatin1String("csv")) {
-        return CommandLine::Format::Csv;
-    }
-    return std::nullopt;
+    return toolkit::ExportFormatOf(path, toolkit::ExportKinds::All);
 }
 
 // A whole number from `low` to `high`, in plain decimal digits.
@@ -107,7 +95,7 @@ std::optional<QString> ExportProblem(const QCommandLineParser& parser) {
 }
 
 std::optional<QString> FileProblem(const QString& file) {
-    const QString known = QStringLiteral("(use .png, .svg, .pdf or .csv)");
+    const QString known = toolkit::KnownExtensions(toolkit::ExportKinds::All);
     if (file.isEmpty()) {
         return QStringLiteral("--export: no file name given");
     }
@@ -124,6 +112,13 @@ std::optional<QString> FileProblem(const QString& file) {
 
 } // namespace
 
+// The grammar, read in this order:
+//
+//     derivplot                                       the window
+//     derivplot (--help | --version) [other options]  the text, whatever else is given
+//     derivplot --export FILE [--presses N] [--size WxH]
+//
+// Each option at most once; --presses and --size only with --export; no positional arguments.
 CommandLine CommandLine::Parse(const QStringList& arguments) {
     CommandLine line;
     line.m_programName = arguments.isEmpty() || arguments.first().isEmpty()
@@ -132,27 +127,8 @@ CommandLine CommandLine::Parse(const QStringList& arguments) {
     if (arguments.size() <= 1) {
         return line;
     }
-
     QCommandLineParser parser;
-    // One dash or two: each word is one option, so "-export" does not read as "-e -x -p ...".
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({
-        {kExport, QString(), QStringLiteral("FILE")},
-        {kPresses, QString(), QStringLiteral("N")},
-        {kSize, QString(), QStringLiteral("WxH")},
-        {{QStringLiteral("h"), kHelp}, QString()},
-        {{QStringLiteral("v"), kVersion}, QString()},
-    });
-    if (!parser.parse(arguments)) {
-        const QStringList unknown = parser.unknownOptionNames();
-        line.Fail(unknown.isEmpty() ? Clause(parser.errorText())
-                                    : QStringLiteral("unknown option %1 (see --help)")
-                                          .arg(Quoted(Spelling(arguments, unknown.first()))));
-        return line;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        line.Fail(QStringLiteral("unexpected argument %1")
-                      .arg(Quoted(parser.positionalArguments().first())));
+    if (!line.ReadWords(parser, arguments)) {
         return line;
     }
     if (parser.isSet(kHelp)) {
@@ -167,44 +143,81 @@ CommandLine CommandLine::Parse(const QStringList& arguments) {
         line.Fail(*problem);
         return line;
     }
-    if (!parser.isSet(kExport)) {
-        return line; // only "--": the window
+    if (parser.isSet(kExport)) { // else only "--": the window
+        line.ReadExport(parser);
     }
-
-    line.m_file = parser.value(kExport);
-    if (const auto problem = FileProblem(line.m_file)) {
-        line.Fail(*problem);
-        return line;
-    }
-    line.m_format = *FormatOf(line.m_file);
-    if (parser.isSet(kPresses)) {
-        const QString value = parser.value(kPresses);
-        const auto presses = WholeNumber(value, 1, kMaxPresses);
-        if (!presses) {
-            line.Fail(QStringLiteral("--presses: %1 is not a whole number from 1 to %2")
-                          .arg(Quoted(value))
-                          .arg(kMaxPresses));
-            return line;
-        }
-        line.m_presses = *presses;
-    }
-    if (parser.isSet(kSize)) {
-        const QString value = parser.value(kSize);
-        if (line.m_format == Format::Csv) {
-            line.Fail(QStringLiteral("--size: a .csv file has no image size"));
-            return line;
-        }
-        line.m_size = ImageSize(value);
-        if (!line.m_size) {
-            line.Fail(QStringLiteral("--size: %1 is not WIDTHxHEIGHT with each side from %2 to %3")
-                          .arg(Quoted(value))
-                          .arg(kMinSide)
-                          .arg(kMaxSide));
-            return line;
-        }
-    }
-    line.m_action = Action::Export;
     return line;
+}
+
+bool CommandLine::ReadWords(QCommandLineParser& parser, const QStringList& arguments) {
+    // One dash or two: each word is one option, so "-export" does not read as "-e -x -p ...".
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions({
+        {kExport, QString(), QStringLiteral("FILE")},
+        {kPresses, QString(), QStringLiteral("N")},
+        {kSize, QString(), QStringLiteral("WxH")},
+        {{QStringLiteral("h"), kHelp}, QString()},
+        {{QStringLiteral("v"), kVersion}, QString()},
+    });
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        Fail(unknown.isEmpty() ? Clause(parser.errorText())
+                               : QStringLiteral("unknown option %1 (see --help)")
+                                     .arg(Quoted(Spelling(arguments, unknown.first()))));
+        return false;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        Fail(QStringLiteral("unexpected argument %1")
+                 .arg(Quoted(parser.positionalArguments().first())));
+        return false;
+    }
+    return true;
+}
+
+void CommandLine::ReadExport(const QCommandLineParser& parser) {
+    if (ReadFile(parser.value(kExport)) &&
+        (!parser.isSet(kPresses) || ReadPresses(parser.value(kPresses))) &&
+        (!parser.isSet(kSize) || ReadSize(parser.value(kSize)))) {
+        m_action = Action::Export;
+    }
+}
+
+bool CommandLine::ReadFile(const QString& file) {
+    if (const auto problem = FileProblem(file)) {
+        Fail(*problem);
+        return false;
+    }
+    m_file = file;
+    m_format = *FormatOf(file);
+    return true;
+}
+
+bool CommandLine::ReadPresses(const QString& value) {
+    const auto presses = WholeNumber(value, 1, kMaxPresses);
+    if (!presses) {
+        Fail(QStringLiteral("--presses: %1 is not a whole number from 1 to %2")
+                 .arg(Quoted(value))
+                 .arg(kMaxPresses));
+        return false;
+    }
+    m_presses = *presses;
+    return true;
+}
+
+bool CommandLine::ReadSize(const QString& value) {
+    if (m_format == Format::Csv) {
+        Fail(QStringLiteral("--size: a .csv file has no image size"));
+        return false;
+    }
+    m_size = ImageSize(value);
+    if (!m_size) {
+        Fail(QStringLiteral("--size: %1 is not WIDTHxHEIGHT with each side from %2 to %3")
+                 .arg(Quoted(value))
+                 .arg(kMinSide)
+                 .arg(kMaxSide));
+        return false;
+    }
+    return true;
 }
 
 QString CommandLine::HelpText() const {

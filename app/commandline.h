@@ -7,11 +7,15 @@
 // This class only reads the command line (RunCommandLine acts on it); it needs no Qt
 // application and never throws.
 
+#include "toolkit/chart/export/exportformat.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+class QCommandLineParser;
 
 class CommandLine {
 public:
@@ -22,7 +26,8 @@ public:
         Version, // print VersionText() and exit
         Error,   // a bad command line: print Message() and exit with status 2
     };
-    enum class Format { Png, Svg, Pdf, Csv };
+    // What FILE is written as: a row of the export table, by FILE's extension.
+    using Format = toolkit::ExportFormat;
 
     // Presses of the button before an export, unless --presses says otherwise.
     static constexpr int kDefaultPresses = 1;
@@ -58,6 +63,13 @@ public:
     static QString VersionText();
 
 private:
+    // The steps of Parse(), each on one part of the grammar. The Read steps return false after
+    // Fail() when their part is wrong.
+    bool ReadWords(QCommandLineParser& parser, const QStringList& arguments);
+    void ReadExport(const QCommandLineParser& parser);
+    bool ReadFile(const QString& file);
+    bool ReadPresses(const QString& value);
+    bool ReadSize(const QString& value);
     void Fail(const QString& message);
 
     Action m_action = Action::Window;

@@ -1,5 +1,7 @@
 #include "toolkit/chart/export/chartexport.h"
 
+#include "toolkit/base/quoted.h"
+
 #include <qcustomplot.h>
 
 #include <QBuffer>
@@ -18,13 +20,9 @@ namespace {
 
 constexpr double kMetresPerInch = 0.0254;
 
-QString Quoted(const QString& text) {
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 QString UnknownExtension(const QString& path) {
     const QString suffix = QFileInfo(path).suffix();
-    const QString known = QStringLiteral("(use .png, .svg or .pdf)");
+    const QString known = KnownExtensions(ExportKinds::Pictures);
     if (suffix.isEmpty()) {
         return QStringLiteral("no extension ") + known;
     }
@@ -106,17 +104,7 @@ ChartExport::ChartExport(QCustomPlot& plot)
     , m_devicePixelRatio(plot.devicePixelRatioF()) {}
 
 std::optional<ChartExport::Format> ChartExport::FormatOf(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("png")) {
-        return Format::Png;
-    }
-    if (suffix == QLatin1String("svg")) {
-        return Format::Svg;
-    }
-    if (suffix == QLatin1String("pdf")) {
-        return Format::Pdf;
-    }
-    return std::nullopt;
+    return ExportFormatOf(path, ExportKinds::Pictures);
 }
 
 void ChartExport::SetSize(QSize size) {
@@ -169,8 +157,10 @@ QByteArray ChartExport::Encode(Format format) {
         return EncodeSvg();
     case Format::Pdf:
         return EncodePdf();
+    case Format::Csv:
+        break;
     }
-    Q_UNREACHABLE();
+    throw std::invalid_argument(std::string("a chart is not drawn as ") + InfoOf(format).extension);
 }
 
 void ChartExport::Save(const QString& path) {
@@ -220,7 +210,7 @@ QByteArray ChartExport::EncodePng() {
     image.setDotsPerMeterY(qRound(image.dotsPerMeterY() * m_devicePixelRatio));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
+    QImageWriter writer(&buffer, InfoOf(Format::Png).extension);
     if (!writer.write(image)) {
         throw std::runtime_error("the PNG image could not be encoded: " +
                                  writer.errorString().toStdString());

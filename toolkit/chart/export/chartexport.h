@@ -17,6 +17,8 @@
 //     toolkit::ChartExport(*Chart1).Save(fileName);       // by the extension: png, svg or pdf
 //     toolkit::ChartExport(*Chart1).CopyToClipboard();
 
+#include "toolkit/chart/export/exportformat.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -33,7 +35,8 @@ namespace toolkit {
 
 class ChartExport {
 public:
-    enum class Format { Png, Svg, Pdf };
+    // The picture formats of the export table (ExportFormats()).
+    using Format = ExportFormat;
 
     // Why a file could not be written. what() reads: cannot write "PATH": REASON
     class Error : public std::runtime_error {
@@ -60,8 +63,8 @@ public:
     qreal DevicePixelRatio() const { return m_devicePixelRatio; }
     // The title stored in SVG and PDF files; empty by default.
     QString Title() const { return m_title; }
-    // The format a file name asks for by its extension, in any letter case; nothing when the
-    // extension is none of png, svg and pdf.
+    // The picture format a file name asks for by its extension, in any letter case; nothing
+    // when it names none.
     static std::optional<Format> FormatOf(const QString& path);
 
     // setters:
@@ -76,7 +79,8 @@ public:
     // The chart as an image of Size() × DevicePixelRatio() pixels whose devicePixelRatio() is
     // DevicePixelRatio(). Throws std::runtime_error when an image that large cannot be had.
     QImage Image();
-    // The contents of a file of `format`. Throws std::runtime_error when it cannot be made.
+    // The contents of a file of picture `format`. Throws std::runtime_error when it cannot be
+    // made, std::invalid_argument for a format that is not a picture.
     QByteArray Encode(Format format);
     // Writes the chart to `path` in the format its extension names, atomically. Throws Error
     // for an unknown extension and for any failure to write.

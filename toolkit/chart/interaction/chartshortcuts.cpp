@@ -1,6 +1,7 @@
 #include "toolkit/chart/interaction/chartshortcuts.h"
 
 #include "toolkit/chart/export/chartexport.h"
+#include "toolkit/chart/export/exportformat.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/tchart.h"
 
@@ -17,31 +18,25 @@
 namespace toolkit {
 namespace {
 
-struct FileType {
-    const char* filter;
-    const char* suffix;
-};
-constexpr FileType kFileTypes[] = {
-    {"PNG image (*.png)", "png"},
-    {"SVG image (*.svg)", "svg"},
-    {"PDF document (*.pdf)", "pdf"},
-};
-
 QString DialogFileName(QWidget* parent, const QString& suggested) {
     QStringList filters;
-    for (const FileType& type : kFileTypes) {
-        filters.append(QString::fromLatin1(type.filter));
+    QStringList suffixes;
+    for (const ExportFormatInfo& format : ExportFormats()) {
+        if (format.picture) {
+            filters.append(QString::fromLatin1(format.filter));
+            suffixes.append(QString::fromLatin1(format.extension));
+        }
     }
     QFileDialog dialog(parent, QObject::tr("Save chart"), suggested, filters.join(";;"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QString::fromLatin1(kFileTypes[0].suffix));
+    dialog.setDefaultSuffix(suffixes.constFirst());
     // A name typed without an extension takes the one of the chosen type.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, filters](const QString& filter) {
+                     [&dialog, filters, suffixes](const QString& filter) {
                          const auto index = filters.indexOf(filter);
                          if (index >= 0) {
-                             dialog.setDefaultSuffix(QString::fromLatin1(kFileTypes[index].suffix));
+                             dialog.setDefaultSuffix(suffixes.at(index));
                          }
                      });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -67,7 +62,8 @@ QString ChartShortcuts::SuggestedPath() {
     }
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     const QDir folder(!pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath());
-    return folder.filePath(name + QStringLiteral(".png"));
+    return folder.filePath(name + QLatin1Char('.') +
+                           QLatin1String(InfoOf(ExportFormat::Png).extension));
 }
 
 void ChartShortcuts::SetFileNameChooser(FileNameChooser chooser) {

@@ -32,8 +32,8 @@ public:
     explicit ChartShortcuts(TChart& chart);
 
     // getters:
-    // Where the save dialog starts: the application's name with ".png" ("chart.png" without a
-    // name), in the user's pictures folder when it exists, else in the home folder.
+    // Where the save dialog starts: the application's name with the PNG extension ("chart" without
+    // a name), in the user's pictures folder when it exists, else in the home folder.
     static QString SuggestedPath();
     QShortcut* CopyShortcut() const { return m_copy; }
     QShortcut* SaveShortcut() const { return m_save; }

@@ -1,6 +1,7 @@
 #include "toolkit/forms/description/descriptionloader.h"
 
 #include "toolkit/base/component.h"
+#include "toolkit/base/quoted.h"
 #include "toolkit/forms/description/descriptionerror.h"
 #include "toolkit/forms/description/propertyvalue.h"
 #include "toolkit/forms/tevent.h"
@@ -20,10 +21,6 @@ namespace {
 
 const QStringList kNodeKeys = {QStringLiteral("object"), QStringLiteral("class"),
                                QStringLiteral("properties"), QStringLiteral("children")};
-
-QString Quoted(const QString& text) {
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 // "TChart" for "toolkit::TChart": descriptions name classes without their namespace.
 QString UnqualifiedName(const QMetaObject* metaObject) {

@@ -1,6 +1,7 @@
 #include "toolkit/forms/description/propertyvalue.h"
 
 #include "toolkit/base/qtcolour.h"
+#include "toolkit/base/quoted.h"
 #include "toolkit/forms/description/descriptionerror.h"
 
 #include <QJsonArray>
@@ -13,10 +14,6 @@
 
 namespace toolkit {
 namespace {
-
-QString Quoted(const QString& text) {
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 // A whole number within [low, high]; JSON numbers are doubles, exact up to 2^53.
 double WholeNumber(const QJsonValue& value, double low, double high, const QString& where) {
