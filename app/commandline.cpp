@@ -206,7 +206,8 @@ bool CommandLine::ReadPresses(const QString& value) {
 
 bool CommandLine::ReadSize(const QString& value) {
     if (m_format == Format::Csv) {
-        Fail(QStringLiteral("--size: a .csv file has no image size"));
+        Fail(QStringLiteral("--size: a %1 file has no image size")
+                 .arg(QLatin1Char('.') + QLatin1String(toolkit::InfoOf(m_format).extension)));
         return false;
     }
     m_size = ImageSize(value);
@@ -227,16 +228,17 @@ QString CommandLine::HelpText() const {
                "Plots y = e^sin(2x) and its derivative. Without options it opens its window.\n"
                "\n"
                "Options:\n"
-               "  --export FILE  Write FILE and exit, without a window or a display. The\n"
-               "                 extension, in any case, picks what is written: .png, .svg or\n"
-               "                 .pdf, the chart as the window shows it; .csv, the samples as\n"
-               "                 the two curves hold them: a header row x,y,dy, then one row per\n"
-               "                 sample, each number with 17 significant digits.\n"
+               "  --export FILE  Write FILE and exit, without a window or a display. Its\n"
+               "                 extension, in any case, picks what is written:\n"
+               "                 %6: the chart as the window shows it;\n"
+               "                 %7: the samples as the two curves hold them: a header row\n"
+               "                 x,y,dy, then one row per sample, each number with 17\n"
+               "                 significant digits.\n"
                "  --presses N    Press the button N times before writing, N from 1 to %2\n"
                "                 (default %3). Each press adds 629 samples to each curve.\n"
                "  --size WxH     Size of the picture in pixels, each side from %4 to %5\n"
                "                 (default: the chart's size in the window, 689x385). A PDF page\n"
-               "                 is W x H points. Not for .csv.\n"
+               "                 is W x H points. Not for %7.\n"
                "  -h, --help     Show this help and exit.\n"
                "  -v, --version  Show the version and exit.\n"
                "\n"
@@ -251,7 +253,9 @@ QString CommandLine::HelpText() const {
         .arg(kMaxPresses)
         .arg(kDefaultPresses)
         .arg(kMinSide)
-        .arg(kMaxSide);
+        .arg(kMaxSide)
+        .arg(toolkit::ExtensionList(toolkit::ExportKinds::Pictures),
+             toolkit::ExtensionList(toolkit::ExportKinds::Numbers));
 }
 
 QString CommandLine::VersionText() {

@@ -16,7 +16,15 @@ constexpr std::array kFormats = {
 };
 
 bool Among(const ExportFormatInfo& info, ExportKinds kinds) {
-    return kinds == ExportKinds::All || info.picture;
+    switch (kinds) {
+    case ExportKinds::Pictures:
+        return info.picture;
+    case ExportKinds::Numbers:
+        return !info.picture;
+    case ExportKinds::All:
+        break;
+    }
+    return true;
 }
 
 } // namespace
@@ -45,7 +53,7 @@ std::optional<ExportFormat> ExportFormatOf(const QString& path, ExportKinds kind
     return std::nullopt;
 }
 
-QString KnownExtensions(ExportKinds kinds) {
+QString ExtensionList(ExportKinds kinds) {
     QStringList names;
     for (const ExportFormatInfo& info : kFormats) {
         if (Among(info, kinds)) {
@@ -53,7 +61,12 @@ QString KnownExtensions(ExportKinds kinds) {
         }
     }
     const QString last = names.takeLast();
-    return QStringLiteral("(use %1 or %2)").arg(names.join(QStringLiteral(", ")), last);
+    return names.isEmpty() ? last
+                           : QStringLiteral("%1 or %2").arg(names.join(QStringLiteral(", ")), last);
+}
+
+QString KnownExtensions(ExportKinds kinds) {
+    return QStringLiteral("(use %1)").arg(ExtensionList(kinds));
 }
 
 } // namespace toolkit

@@ -26,13 +26,15 @@ std::span<const ExportFormatInfo> ExportFormats();
 const ExportFormatInfo& InfoOf(ExportFormat format);
 
 // Which formats a caller deals in.
-enum class ExportKinds { Pictures, All };
+enum class ExportKinds { Pictures, Numbers, All };
 
 // The format `path` asks for by its extension (after its last dot, in any letter case), among
 // `kinds`; nothing when it names none of them.
 std::optional<ExportFormat> ExportFormatOf(const QString& path, ExportKinds kinds);
 
-// The extensions of `kinds` for a message: "(use .png, .svg or .pdf)".
+// The extensions of `kinds` as a list in words: ".png, .svg or .pdf".
+QString ExtensionList(ExportKinds kinds);
+// The same for a message: "(use .png, .svg or .pdf)".
 QString KnownExtensions(ExportKinds kinds);
 
 } // namespace toolkit
