@@ -5,6 +5,7 @@
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/chartshortcuts.h"
 #include "toolkit/chart/render/plainticker.h"
+#include "toolkit/chart/settings/chartfont.h"
 #include "toolkit/chart/tlineseries.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 namespace toolkit {
 namespace {
 
-constexpr int kShadowSize = 3;      // legend drop shadow, pixels
 constexpr int kLegendGap = 8;       // between the plot area and the legend, pixels
 constexpr int kTitleGap = 6;        // between the title and the plot area, pixels
 constexpr double kMarginX = 0.03;   // left and right margins, share of the width
@@ -29,25 +29,10 @@ constexpr double kNoStretch = 0.001;       // a layout section that keeps to its
 constexpr double kLargest = 1e249;         // axis ranges stay inside what QCPRange accepts
 constexpr TColor kGridColour = 0x00808080; // grey
 
-QFont Arial8() {
+QFont TickLabelFont() {
     TFont font;
-    font.SetName(QStringLiteral("Arial"));
-    font.SetHeight(-11);
+    UseDefaultChartFont(font);
     return font.ToQFont();
-}
-
-// The finite extent of x in `points`; false when there is none.
-bool FiniteXExtent(const PointStore& points, double& low, double& high) {
-    const int count = points.Count();
-    const double inf = std::numeric_limits<double>::infinity();
-    const int first = std::isfinite(points.MinX()) ? 0 : points.UpperBound(-inf);
-    const int last = std::isfinite(points.MaxX()) ? count : points.LowerBound(inf);
-    if (first >= last) {
-        return false;
-    }
-    low = points.X(first);
-    high = points.X(last - 1);
-    return true;
 }
 
 // [low, high] widened where it is a single value, and kept within what an axis accepts.
@@ -78,7 +63,6 @@ TChart::TChart(QObject* owner)
     resize(400, 250);
     BuildLayout();
     StyleAxes();
-    StyleLegend();
     // Every full replot, whoever asked for it, answers the requests queued before it, for the
     // series too.
     connect(this, &QCustomPlot::beforeReplot, this, [this] {
@@ -244,7 +228,7 @@ void TChart::BuildLayout() {
     m_body->setColumnSpacing(0);
     m_legendColumn = new QCPLayoutGrid;
     m_legendColumn->setRowSpacing(0);
-    m_legend = new LegendBox(kShadowSize);
+    m_legend = new LegendBox;
 
     plotLayout()->addElement(0, 0, m_titleGrid);
     plotLayout()->addElement(1, 0, m_body);
@@ -255,7 +239,8 @@ void TChart::BuildLayout() {
     m_legendColumn->addElement(0, 0, m_legend);
     m_legendColumn->addElement(1, 0, new QCPLayoutElement(this));
     m_legendColumn->setRowStretchFactor(0, kNoStretch);
-    m_legendColumn->setMargins(QMargins(kLegendGap, 0, kShadowSize + 1, kShadowSize + 1));
+    m_legendColumn->setMargins(
+        QMargins(kLegendGap, 0, LegendBox::kShadowSize + 1, LegendBox::kShadowSize + 1));
     legend = m_legend;
 
     // Above the axes (the series may draw over the frame at their extremes) and the legend, which
@@ -281,7 +266,7 @@ void TChart::StyleAxes() {
         axis->setSubTickPen(black);
         axis->setTickLength(0, 4);
         axis->setSubTickLength(0, 2);
-        axis->setTickLabelFont(Arial8());
+        axis->setTickLabelFont(TickLabelFont());
         axis->setTickLabelColor(Qt::black);
         axis->setTickLabelPadding(3);
         axis->setPadding(2);
@@ -299,16 +284,6 @@ void TChart::StyleAxes() {
     }
     m_hasData = true;
     ApplyRanges(Ranges{}); // no tick labels and no grid before there is a point
-}
-
-void TChart::StyleLegend() {
-    m_legend->setBrush(Qt::white);
-    m_legend->setBorderPen(QPen(Qt::black, 1));
-    m_legend->setIconBorderPen(Qt::NoPen);
-    m_legend->setMargins(QMargins(5, 3, 6, 3));
-    m_legend->setRowSpacing(1);
-    m_legend->setIconTextPadding(5);
-    m_legend->setSelectableParts(QCPLegend::spNone);
 }
 
 void TChart::AttachSeries(TLineSeries* series) {
@@ -396,11 +371,9 @@ TChart::Ranges TChart::DataRanges() const {
         if (!series->Active() || points.Empty()) {
             continue;
         }
-        double low = 0;
-        double high = 0;
-        if (FiniteXExtent(points, low, high)) {
-            x0 = std::min(x0, low);
-            x1 = std::max(x1, high);
+        if (const PointStore::Positions finite = points.FiniteX(); !finite.Empty()) {
+            x0 = std::min(x0, points.X(finite.first));
+            x1 = std::max(x1, points.X(finite.last - 1));
         }
         if (points.HasFiniteY()) {
             y0 = std::min(y0, points.MinY());

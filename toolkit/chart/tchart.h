@@ -121,7 +121,6 @@ private:
 
     void BuildLayout();
     void StyleAxes();
-    void StyleLegend();
     void AttachSeries(TLineSeries* series);
     void DetachSeries(TLineSeries* series);
     void ApplySettings();

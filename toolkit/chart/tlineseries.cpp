@@ -4,6 +4,7 @@
 #include "toolkit/chart/render/linerenderer.h"
 #include "toolkit/chart/tchart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -128,19 +129,15 @@ double TLineSeries::selectTest(const QPointF& /*pos*/, bool /*onlySelectable*/,
 }
 
 QCPRange TLineSeries::getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const {
-    const auto visit = [&](auto use) {
-        m_points.ForEach(0, m_points.Count(), [&](int, double x, double, TColor) {
-            if (InDomain(x, inSignDomain)) {
-                use(x);
-            }
-        });
-    };
-    if (inSignDomain == QCP::sdBoth && !m_points.Empty() && std::isfinite(m_points.MinX()) &&
-        std::isfinite(m_points.MaxX())) {
-        foundRange = true;
-        return QCPRange(m_points.MinX(), m_points.MaxX());
+    // x ascends: the range is the first and last finite x within the sign domain.
+    PointStore::Positions keys = m_points.FiniteX();
+    if (inSignDomain == QCP::sdNegative) {
+        keys.last = std::min(keys.last, m_points.LowerBound(0.0));
+    } else if (inSignDomain == QCP::sdPositive) {
+        keys.first = std::max(keys.first, m_points.UpperBound(0.0));
     }
-    return ScanRange(foundRange, visit);
+    foundRange = !keys.Empty();
+    return foundRange ? QCPRange(m_points.X(keys.first), m_points.X(keys.last - 1)) : QCPRange();
 }
 
 QCPRange TLineSeries::getValueRange(bool& foundRange, QCP::SignDomain inSignDomain,

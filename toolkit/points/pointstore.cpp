@@ -132,6 +132,17 @@ int PointStore::UpperBound(double value) const {
     return PartitionPoint([value](double x) { return x <= value; });
 }
 
+PointStore::Positions PointStore::FiniteX() const {
+    if (Empty()) {
+        return {};
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    Positions finite;
+    finite.first = std::isfinite(MinX()) ? 0 : UpperBound(-inf);
+    finite.last = std::isfinite(MaxX()) ? Count() : LowerBound(inf);
+    return finite;
+}
+
 int PointStore::PartitionPointOf(XPredicate call, const void* predicate) const {
     if (!m_impl) {
         return 0;

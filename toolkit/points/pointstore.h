@@ -23,6 +23,12 @@ public:
         bool allFinite = true;     // every y in the range is finite
         bool uniformColour = true; // every point in the range has the same colour
     };
+    // Positions [first, last); empty when first >= last.
+    struct Positions {
+        int first = 0;
+        int last = 0;
+        bool Empty() const noexcept { return first >= last; }
+    };
 
     PointStore();
     ~PointStore();
@@ -57,6 +63,9 @@ public:
     // First position with x >= value / with x > value.
     int LowerBound(double value) const;
     int UpperBound(double value) const;
+    // The positions of the points whose x is finite, in O(log n): NaN x is never stored, so the
+    // points at -inf and +inf sit at the two ends. Empty when there is none.
+    Positions FiniteX() const;
 
     // Smallest and largest finite y of positions [first, last), with colour and finiteness
     // flags, from summaries of the store's pages (256 points) and page groups (up to 8192):

@@ -1,6 +1,7 @@
 #include "toolkit/chart/interaction/chartreadout.h"
 
 #include "toolkit/base/qtcolour.h"
+#include "toolkit/chart/render/legendbox.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
 
@@ -8,47 +9,29 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace toolkit {
 namespace {
 
-constexpr int kGap = 6;        // between the line and the box, and the pointer and the box
-constexpr int kPadX = 5;       // inside the frame, left and right
-constexpr int kPadY = 3;       // inside the frame, top and bottom
-constexpr int kRowSpacing = 1; // between rows
-constexpr int kShadow = 3;     // as the legend's
-
-// Positions [first, last) of the points with a finite x: NaN x is never stored, and infinite
-// ones sit at the ends.
-struct FiniteSpan {
-    int first = 0;
-    int last = 0;
-    bool Empty() const { return first >= last; }
-};
-
-FiniteSpan FiniteXSpan(const PointStore& points) {
-    if (points.Empty()) {
-        return {};
-    }
-    const double inf = std::numeric_limits<double>::infinity();
-    FiniteSpan span;
-    span.first = std::isfinite(points.MinX()) ? 0 : points.UpperBound(-inf);
-    span.last = std::isfinite(points.MaxX()) ? points.Count() : points.LowerBound(inf);
-    return span;
-}
+constexpr int kGap = 6; // between the line and the box, and the pointer and the box
+// The box is the legend's: its shadow and row spacing, and inside the frame its left margin on
+// both sides and its top margin above and below.
+constexpr int kPadX = LegendBox::kMargins.left();
+constexpr int kPadY = LegendBox::kMargins.top();
+constexpr int kRowSpacing = LegendBox::kRowSpacing;
+constexpr int kShadow = LegendBox::kShadowSize;
 
 // The two positions whose x may lie nearest `x`: the first at or after it and the one before,
-// both within `span`.
-std::pair<int, int> Neighbours(const PointStore& points, FiniteSpan span, double x) {
-    const int after = std::clamp(points.LowerBound(x), span.first, span.last - 1);
-    return {std::max(after - 1, span.first), after};
+// both among the points of finite x, of which there must be one.
+std::pair<int, int> Neighbours(const PointStore& points, double x) {
+    const PointStore::Positions finite = points.FiniteX();
+    const int after = std::clamp(points.LowerBound(x), finite.first, finite.last - 1);
+    return {std::max(after - 1, finite.first), after};
 }
 
 // The sampled x of `points` nearest the pixel column `pixel` of `axis`; ties go left.
-double NearestByPixel(const PointStore& points, FiniteSpan span, const QCPAxis& axis,
-                      double pixel) {
-    const auto [before, after] = Neighbours(points, span, axis.pixelToCoord(pixel));
+double NearestByPixel(const PointStore& points, const QCPAxis& axis, double pixel) {
+    const auto [before, after] = Neighbours(points, axis.pixelToCoord(pixel));
     const double left = points.X(before);
     const double right = points.X(after);
     const double leftDistance = std::abs(axis.coordToPixel(left) - pixel);
@@ -58,9 +41,9 @@ double NearestByPixel(const PointStore& points, FiniteSpan span, const QCPAxis& 
 
 // The entry of `series` for the reading's x: its point at x, else at its nearest x (ties go
 // left); the first of several points sharing that x.
-ChartReadout::Value ValueAt(const TLineSeries& series, FiniteSpan span, double x) {
+ChartReadout::Value ValueAt(const TLineSeries& series, double x) {
     const PointStore& points = series.Points();
-    const auto [before, after] = Neighbours(points, span, x);
+    const auto [before, after] = Neighbours(points, x);
     double nearest = points.X(after);
     if (nearest != x && std::abs(points.X(before) - x) <= std::abs(nearest - x)) {
         nearest = points.X(before);
@@ -69,7 +52,7 @@ ChartReadout::Value ValueAt(const TLineSeries& series, FiniteSpan span, double x
 }
 
 bool Shows(const TLineSeries& series) {
-    return series.Active() && !FiniteXSpan(series.Points()).Empty();
+    return series.Active() && !series.Points().FiniteX().Empty();
 }
 
 QString Number(double value) {
@@ -95,15 +78,14 @@ std::optional<ChartReadout::Reading> ChartReadout::Current() const {
     }
     const QCPAxis& xAxis = *m_chart.xAxis;
     Reading reading;
-    reading.x = NearestByPixel(reference->Points(), FiniteXSpan(reference->Points()), xAxis,
-                               m_pointer->x());
+    reading.x = NearestByPixel(reference->Points(), xAxis, m_pointer->x());
     if (!xAxis.range().contains(reading.x)) {
         return std::nullopt; // zoomed or panned away from every sample
     }
     for (int i = 0; i < m_chart.SeriesCount(); ++i) {
         const TLineSeries& series = *m_chart.Series(i);
         if (Shows(series)) {
-            reading.values.push_back(ValueAt(series, FiniteXSpan(series.Points()), reading.x));
+            reading.values.push_back(ValueAt(series, reading.x));
         }
     }
     return reading;
@@ -235,9 +217,9 @@ void ChartReadout::DrawDots(QCPPainter& painter, const Reading& reading) const {
 void ChartReadout::DrawBox(QCPPainter& painter, const std::vector<Row>& rows,
                            const QRect& box) const {
     const QRect frame = box.adjusted(0, 0, -kShadow, -kShadow);
-    painter.fillRect(frame.translated(kShadow, kShadow), Qt::black);
-    painter.fillRect(frame, Qt::white);
-    painter.setPen(QPen(Qt::black, 1));
+    LegendBox::DrawShadow(painter, frame);
+    painter.fillRect(frame, LegendBox::kFill);
+    painter.setPen(QPen(LegendBox::kFrame, 1));
     painter.setBrush(Qt::NoBrush);
     painter.QPainter::drawRect(frame.adjusted(0, 0, -1, -1));
 

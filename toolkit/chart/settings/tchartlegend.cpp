@@ -1,12 +1,13 @@
 #include "toolkit/chart/settings/tchartlegend.h"
 
+#include "toolkit/chart/settings/chartfont.h"
+
 namespace toolkit {
 
 TChartLegend::TChartLegend(QObject* owner)
     : QObject(owner)
     , m_font(new TFont(this)) {
-    m_font->SetName(QStringLiteral("Arial"));
-    m_font->SetHeight(-11);
+    UseDefaultChartFont(*m_font);
     m_font->SetColor(clBlack);
     connect(m_font, &TFont::Changed, this, &TChartLegend::Changed);
 }
