@@ -49,12 +49,6 @@ QColor ToQColor(TColor colour) {
     return ToQColor(colour, QApplication::palette());
 }
 
-TColor FromQColor(const QColor& colour) {
-    const QColor rgb = colour.toRgb();
-    return RGBColor(static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
-                    static_cast<std::uint8_t>(rgb.blue()));
-}
-
 std::optional<TColor> ColourFromName(const QString& name) {
     for (const auto& named : kNamedColours) {
         if (name == QLatin1String(named.name)) {
@@ -62,16 +56,6 @@ std::optional<TColor> ColourFromName(const QString& name) {
         }
     }
     return std::nullopt;
-}
-
-QString ColourName(TColor colour) {
-    for (const auto& named : kNamedColours) {
-        if (named.value == colour) {
-            return QString::fromLatin1(named.name);
-        }
-    }
-    return QLatin1Char('$') +
-           QString::number(colour, 16).rightJustified(8, QLatin1Char('0')).toUpper();
 }
 
 } // namespace toolkit

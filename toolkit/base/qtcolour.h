@@ -17,12 +17,8 @@ namespace toolkit {
 QColor ToQColor(TColor colour, const QPalette& palette);
 // Same, against the application's palette.
 QColor ToQColor(TColor colour);
-// The plain colour nearest `colour` (alpha dropped).
-TColor FromQColor(const QColor& colour);
 
 // The value of a colour name (clRed, clBtnFace, ...), or nothing if the name is unknown.
 std::optional<TColor> ColourFromName(const QString& name);
-// The name of a colour value if it has one, else "$00BBGGRR".
-QString ColourName(TColor colour);
 
 } // namespace toolkit

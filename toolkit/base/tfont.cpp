@@ -131,16 +131,6 @@ void TFont::SetPixelsPerInch(int pixelsPerInch) {
     }
 }
 
-void TFont::Assign(const TFont& other) {
-    m_charset = other.m_charset;
-    m_color = other.m_color;
-    m_height = other.m_height;
-    m_name = other.m_name;
-    m_style = other.m_style;
-    m_pixelsPerInch = other.m_pixelsPerInch;
-    emit Changed();
-}
-
 QFont TFont::ToQFont() const {
     QFont font(DrawnFamily(m_name));
     font.setStyleHint(QFont::SansSerif);

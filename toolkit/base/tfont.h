@@ -56,7 +56,6 @@ public:
     void SetName(const QString& name);
     void SetStyle(TFontStyles style);
     void SetPixelsPerInch(int pixelsPerInch);
-    void Assign(const TFont& other);
 
     // The Qt font for drawing: family Name, or where no installed face has that name, its
     // metric-compatible free face (Arial, MS Sans Serif: Liberation Sans; Times New Roman:

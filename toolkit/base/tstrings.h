@@ -17,7 +17,6 @@ public:
     // getters:
     QStringList Strings() const { return m_lines; }
     int Count() const { return static_cast<int>(m_lines.size()); }
-    QString operator[](int index) const { return m_lines.at(index); }
     // The lines joined with '\n'.
     QString Text() const { return m_lines.join(QLatin1Char('\n')); }
 

@@ -41,7 +41,6 @@ public:
     QString Title() const;
     // The first form created, until Run() has destroyed the forms.
     TForm* MainForm() const { return m_mainForm; }
-    bool Terminated() const { return m_terminated; }
 
     // setters:
     // Replaces the error display, a critical message box with one OK button by default; an

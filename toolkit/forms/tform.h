@@ -10,8 +10,13 @@
 //         Q_OBJECT
 //         Q_PROPERTY(toolkit::TButton* Button1 MEMBER Button1)
 //     public:
-//         Q_INVOKABLE explicit TForm1(QObject* owner) : TForm(owner) { Load(":/forms/TFORM1.json");
-//         } toolkit::TButton* Button1 = nullptr;
+//         Q_INVOKABLE explicit TForm1(QObject* owner)
+//             : TForm(owner) {
+//             Load(QStringLiteral(":/forms/TFORM1.json"));
+//         }
+//
+//         toolkit::TButton* Button1 = nullptr;
+//
 //     public slots:
 //         void FormCreate(QObject* Sender);
 //         void Button1Click(QObject* Sender);

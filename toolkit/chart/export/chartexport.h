@@ -99,8 +99,6 @@ public:
 private:
     // Brings the plot's layout and settings up to date before drawing it elsewhere.
     void Refresh();
-    // Lays the widget out for its own size again after a drawing at another size.
-    void Restore();
     QByteArray EncodePng();
     QByteArray EncodeSvg();
     QByteArray EncodePdf();

@@ -49,11 +49,13 @@ QString DialogFileName(QWidget* parent, const QString& suggested) {
 
 ChartShortcuts::ChartShortcuts(TChart& chart)
     : QObject(&chart)
-    , m_chart(chart)
-    , m_copy(new QShortcut(
-          QKeySequence::Copy, &chart, [this] { CopyToClipboard(); }, Qt::WindowShortcut))
-    , m_save(new QShortcut(
-          QKeySequence::Save, &chart, [this] { SaveAs(); }, Qt::WindowShortcut)) {}
+    , m_chart(chart) {
+    // Both belong to the chart and go with it.
+    new QShortcut(
+        QKeySequence::Copy, &chart, [this] { CopyToClipboard(); }, Qt::WindowShortcut);
+    new QShortcut(
+        QKeySequence::Save, &chart, [this] { SaveAs(); }, Qt::WindowShortcut);
+}
 
 QString ChartShortcuts::SuggestedPath() {
     QString name = QCoreApplication::applicationName();

@@ -11,7 +11,6 @@
 
 #include <functional>
 
-class QShortcut;
 class QWidget;
 
 namespace toolkit {
@@ -35,8 +34,6 @@ public:
     // Where the save dialog starts: the application's name with the PNG extension ("chart" without
     // a name), in the user's pictures folder when it exists, else in the home folder.
     static QString SuggestedPath();
-    QShortcut* CopyShortcut() const { return m_copy; }
-    QShortcut* SaveShortcut() const { return m_save; }
 
     // setters:
     // Replaces the file dialog; an empty function restores it.
@@ -59,8 +56,6 @@ private:
     void ShowError(const QString& message) const;
 
     TChart& m_chart;
-    QShortcut* m_copy;
-    QShortcut* m_save;
     FileNameChooser m_chooser;
     ErrorDisplay m_errorDisplay;
 };

@@ -36,7 +36,7 @@ template <typename T> QVariant Whole(const QJsonValue& value, const QString& whe
     return QVariant::fromValue(static_cast<T>(number));
 }
 
-// "$00BBGGRR": a colour value as ColourName() writes one that has no name.
+// "$00BBGGRR": a colour value written as a "$" and up to eight hexadecimal digits.
 std::optional<TColor> HexColour(const QString& text) {
     if (!text.startsWith(QLatin1Char('$')) || text.size() < 2 || text.size() > 9) {
         return std::nullopt;
