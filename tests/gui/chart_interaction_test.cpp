@@ -2,6 +2,7 @@
 // form per test, one press of its button, then mouse events sent to the chart as a user's would
 // arrive. The keyboard focus stays on the button throughout.
 #include "support/events.h"
+#include "support/named.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/chartreadout.h"
 #include "toolkit/chart/interaction/rubberband.h"
@@ -23,6 +24,8 @@
 #include <string>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using testing_events::Settle;
 
@@ -160,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftDragCase{"left_down", QPoint(-60, 120), false},
                       LeftDragCase{"up_left", QPoint(-60, -60), false},
                       LeftDragCase{"click", QPoint(0, 0), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 TEST_F(ChartMouse, ADragEndingPastThePlotAreaZoomsUpToItsEdge) {
     const QCPRange x = chart->xAxis->range();
@@ -299,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChartEscape,
                          ::testing::Values(EscapeCase{"zoom", Qt::LeftButton, true},
                                            EscapeCase{"pan_from_automatic", Qt::RightButton, false},
                                            EscapeCase{"pan_from_zoomed", Qt::RightButton, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 TEST_F(ChartMouse, OutsideADragEscDoesNothingAndEnterAndSpaceStillPressTheButton) {
     Drag(Qt::LeftButton, At(0.1, 0.1), At(0.5, 0.6));
@@ -344,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChartWheel,
                                            WheelCase{"one_notch_out", -120, 1 / 0.85},
                                            WheelCase{"two_notches_in", 240, 0.85 * 0.85},
                                            WheelCase{"half_a_notch_in", 60, std::sqrt(0.85)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 TEST_F(ChartMouse, WheelNotchesInAndOutAgainGiveTheViewBack) {
     const View before = CurrentView();

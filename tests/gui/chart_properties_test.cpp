@@ -1,6 +1,7 @@
 // The chart and its series as the stored-description loader sees them: created through their
 // meta-objects, set up property by property, nested groups reached as sub-objects, enumerations
 // by their key names.
+#include "support/named.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
 
@@ -13,6 +14,8 @@
 #include <memory>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using toolkit::TChart;
 using toolkit::TLineSeries;
@@ -154,10 +157,6 @@ struct GroupCase {
     const QMetaObject* group;
 };
 
-void PrintTo(const GroupCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ChartPropertyGroups : public ::testing::TestWithParam<GroupCase> {};
 
 TEST_P(ChartPropertyGroups, AreConstantSubObjects) {
@@ -195,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 &toolkit::TChartValueList::staticMetaObject},
                       GroupCase{"series_y_values", &TLineSeries::staticMetaObject, "YValues",
                                 &toolkit::TChartValueList::staticMetaObject}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 TEST(ChartSeriesLifetime, ASeriesDeletedOnItsOwnLeavesTheChart) {
     QWidget form;

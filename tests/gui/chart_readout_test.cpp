@@ -2,6 +2,7 @@
 // hand-made points, the pointer moved over it as a user's mouse would, and the reading and the
 // pixels checked against those points.
 #include "support/events.h"
+#include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/base/qtcolour.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
@@ -20,6 +21,8 @@
 #include <string>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using testing_events::Settle;
 using testing_pixels::Count;
@@ -142,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
             "just_left_of_the_middle", 1.45, 1.0, 10.0, 1.6, 16.0, {"x = 1", "A: 10", "B: 16"}},
         ReadingCase{"left_end", 0.05, 0.0, 0.0, 0.3, 5.0, {"x = 0", "A: 0", "B: 5"}},
         ReadingCase{"right_end", 3.95, 4.0, 40.0, 2.9, -10.0, {"x = 4", "A: 40", "B: -10"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 TEST_F(Readout, ValuesHaveSixSignificantDigits) {
     a->AddPoint(0.123456789, 2.718281828459045, "", clTeeColor);
@@ -222,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadoutBox,
                                            CornerCase{"bottom_left", 0.0, 1.0},
                                            CornerCase{"bottom_right", 1.0, 1.0},
                                            CornerCase{"middle", 0.5, 0.5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 TEST_F(Readout, NoReadoutBeforeAnyPoint) {
     const QImage before = Image();

@@ -2,6 +2,7 @@
 // handler that made them has returned, and not at all when the chart has been drawn in full by
 // then; added points redraw the series layer alone while the axes stay as they are.
 #include "curves/curves.h"
+#include "support/named.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
 
@@ -15,6 +16,8 @@
 #include <memory>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using toolkit::TChart;
 using toolkit::TLineSeries;
@@ -113,10 +116,6 @@ struct ChangeCase {
     std::function<void(TChart&, TLineSeries&)> change;
 };
 
-void PrintTo(const ChangeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ChartRedrawChanges : public ChartRedraw, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(ChartRedrawChanges, OneFullRedrawAfterTheHandler) {
@@ -158,17 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](TChart& c, TLineSeries&) {
                                      c.Legend()->SetVisible(false);
                                  }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 struct QueuedCase {
     const char* name;
     std::function<void(TChart&, TLineSeries&)> change;
     int during; // full redraws while the handler runs
 };
-
-void PrintTo(const QueuedCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ChartRedrawQueued : public ChartRedraw, public ::testing::WithParamInterface<QueuedCase> {};
 
@@ -204,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, ChartRedrawQueued,
                                                           c.replot();
                                                       },
                                                       1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 TEST(ChartStart, ANewChartIsDrawnInFullOnceWhenShown) {
     QWidget form;

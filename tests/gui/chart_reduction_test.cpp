@@ -4,6 +4,7 @@
 // and reads a number of points that follows the width of the plot area, not the number of points.
 // The kept columns are taken afresh only when the mapping of x to pixel columns changes.
 #include "curves/curves.h"
+#include "support/named.h"
 #include "toolkit/base/qtcolour.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
@@ -23,6 +24,8 @@
 #include <string>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using toolkit::TChart;
 using toolkit::TLineSeries;
@@ -139,10 +142,6 @@ struct RandomCase {
     double zoomY;       // share of the y range shown, centred
 };
 
-void PrintTo(const RandomCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 // The points of a case, in a sequence fixed by the seed, added a given number at a time.
 class RandomPoints {
 public:
@@ -244,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RandomCase{"zoomed", 50000, 1000000, 3, 200, 0, 0.02, 0.3, 0.4},
                       RandomCase{"zoomed_far_in", 50000, 1000000, 2, 500, 0, 0.02, 0.0005, 0.02},
                       RandomCase{"zoomed_duplicates", 30000, 200, 1, 1, 0, 0.1, 0.2, 0.1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 TEST_F(ChartReduction, KeptColumnsTakeInEachPressAndDrawTheSame) {
     InitRange();
@@ -269,10 +268,6 @@ struct MappingCase {
     std::function<void(TChart&)> change;
     int refills; // how often the columns are then taken afresh: 1 if x maps to other columns
 };
-
-void PrintTo(const MappingCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ChartReductionMapping : public ChartReduction,
                               public ::testing::WithParamInterface<MappingCase> {};
@@ -316,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   0},
                       MappingCase{"series_colour",
                                   [](TChart& c) { c.Series(0)->SetSeriesColor(clGreen); }, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 TEST_F(ChartReduction, PointsAddedWhileXMapsElsewhereAreDrawnWhereTheyBelong) {
     // The columns are taken under one x range; points arrive while another is set, and the first

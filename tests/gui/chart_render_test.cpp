@@ -1,6 +1,7 @@
 // The chart as a user sees it: a chart set up like the main form's, rendered offscreen and
 // inspected by pixel.
 #include "curves/curves.h"
+#include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/base/qtcolour.h"
 #include "toolkit/chart/tchart.h"
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using testing_pixels::Count;
 using testing_pixels::CountColour;
@@ -132,10 +135,6 @@ struct TitleCase {
     QStringList lines;
 };
 
-void PrintTo(const TitleCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ChartTitleRows : public ChartRender, public ::testing::WithParamInterface<TitleCase> {};
 
 TEST_P(ChartTitleRows, OneCentredBlueRowPerLine) {
@@ -165,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ChartTitleRows,
                                            TitleCase{"stored_title", {"TChart"}},
                                            TitleCase{"two_lines", {kTitleLine1, kTitleLine2}},
                                            TitleCase{"three_lines", {"one", "two", "three"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 TEST_F(ChartRender, TitleGivesRoomToItsLinesAboveThePlotArea) {
     const int twoLines = (Render(), chart->PlotArea().top());

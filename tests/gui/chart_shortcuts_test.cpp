@@ -2,6 +2,7 @@
 // button has the focus, as a user presses them. The file dialog is replaced by a stand-in that
 // answers with a path.
 #include "support/events.h"
+#include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/chart/export/chartexport.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
@@ -28,6 +29,8 @@
 #include <string>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using testing_events::Settle;
 using testing_pixels::DifferentPixels;
@@ -141,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChartSave,
                                            SaveCase{"png_in_capitals", "CHART.PNG", "\x89PNG\r\n"},
                                            SaveCase{"svg", "chart.svg", "<?xml"},
                                            SaveCase{"pdf", "chart.pdf", "%PDF-"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 TEST_F(ChartKeys, APngIsSavedAtTheScreensPixelRatio) {
     answer = QDir(folder.path()).filePath(QStringLiteral("chart.png"));
@@ -175,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChartFailedSave,
                                                           "does not exist"},
                                            FailedSaveCase{"unknown_extension", "chart.jpg", ".jpg"},
                                            FailedSaveCase{"no_extension", "chart", "no extension"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 TEST_F(ChartKeys, ACancelledDialogDoesNothing) {
     answer.clear();

@@ -1,9 +1,12 @@
 // Tick labels are plain decimal numbers with the digits their step needs.
+#include "support/named.h"
 #include "toolkit/chart/render/plainticker.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using toolkit::PlainTicker;
 
@@ -12,10 +15,6 @@ struct DecimalsCase {
     double step;
     int decimals;
 };
-
-void PrintTo(const DecimalsCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TickerDecimals : public ::testing::TestWithParam<DecimalsCase> {};
 
@@ -29,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalsCase{"quarter", 0.25, 2}, DecimalsCase{"two_and_a_half", 2.5, 1},
                       DecimalsCase{"thousand", 1000, 0}, DecimalsCase{"thousandth", 0.001, 3},
                       DecimalsCase{"tiny", 2e-7, 7}, DecimalsCase{"zero", 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 struct LabelCase {
     const char* name;
@@ -37,10 +36,6 @@ struct LabelCase {
     int decimals;
     const char* label;
 };
-
-void PrintTo(const LabelCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TickerLabels : public ::testing::TestWithParam<LabelCase> {};
 
@@ -59,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Values, TickerLabels,
                                            LabelCase{"small", 2e-7, 7, "0.0000002"},
                                            LabelCase{"large_whole", 1e20, 0,
                                                      "100000000000000000000"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 TEST(PlainTickerOnAnAxis, LabelsTheCurveRangesWithoutExponents) {
     PlainTicker ticker;

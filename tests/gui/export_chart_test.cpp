@@ -1,6 +1,7 @@
 // Exporting a chart: PNG, SVG and PDF files of the requested size, drawn as the window draws the
 // chart, written atomically, and failures that leave nothing behind and say why.
 #include "curves/curves.h"
+#include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/base/qtcolour.h"
 #include "toolkit/chart/export/chartexport.h"
@@ -26,6 +27,8 @@
 #include <optional>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using testing_pixels::DifferentPixels;
 
@@ -106,10 +109,6 @@ struct FormatCase {
     std::optional<ChartExport::Format> format;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ExportFormatOf : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(ExportFormatOf, FollowsTheExtensionInAnyCase) {
@@ -128,17 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"no_extension", "chart", std::nullopt},
                       FormatCase{"extension_of_folder", "out.png/chart", std::nullopt},
                       FormatCase{"png_without_dot", "chartpng", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 struct PngCase {
     const char* name;
     QSize size;
     qreal ratio;
 };
-
-void PrintTo(const PngCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ExportPng : public ChartExportTest, public ::testing::WithParamInterface<PngCase> {};
 
@@ -166,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ExportPng,
                                            PngCase{"tall", {400, 900}, 1.0},
                                            PngCase{"double_ratio", {689, 385}, 2.0},
                                            PngCase{"fractional_ratio", {500, 300}, 1.5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 // The window draws text from QCustomPlot's cache of label pixmaps, an export draws it directly:
 // the anti-aliased edges of some glyphs may differ. Everything else is the same pixels.
@@ -281,10 +276,6 @@ struct FailureCase {
     void (*prepare)(const QDir& dir) = nullptr;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ExportFailure : public ChartExportTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ExportFailure, LeavesNothingBehindAndSaysWhy) {
@@ -323,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"unknown_extension", "chart.bmp",
                     "unknown extension \".bmp\" (use .png, .svg or .pdf)"},
         FailureCase{"no_extension", "chart", "no extension (use .png, .svg or .pdf)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 TEST_F(ChartExportTest, ReadOnlyFolderIsNamedAsNotWritable) {
     if (geteuid() == 0) {

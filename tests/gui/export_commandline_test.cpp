@@ -3,6 +3,7 @@
 // tests, in a process of their own.
 #include "app/commandline.h"
 #include "app/commandlinerun.h"
+#include "support/named.h"
 
 #include <QRegularExpression>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using Action = CommandLine::Action;
 using Format = CommandLine::Format;
@@ -54,10 +57,6 @@ struct GoodCase {
     int presses = 1;
     std::optional<QSize> size = std::nullopt;
 };
-
-void PrintTo(const GoodCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class GoodCommandLine : public ::testing::TestWithParam<GoodCase> {};
 
@@ -120,17 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"help_wins_over_export", {"--export", "x.png", "--help"}, Action::Help},
         GoodCase{"version", {"--version"}, Action::Version},
         GoodCase{"version_short", {"-v"}, Action::Version}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 struct BadCase {
     const char* name;
     std::vector<const char*> arguments;
     const char* message;
 };
-
-void PrintTo(const BadCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
 
@@ -219,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"size_for_csv",
                 {"--export", "a.csv", "--size", "100x100"},
                 "--size: a .csv file has no image size"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 TEST(CommandLineRun, NoArgumentsLeaveTheProgramToOpenItsWindow) {
     std::string out;

@@ -1,5 +1,6 @@
 // Fonts named by stored descriptions are drawn in an installed face: the named one where the
 // system has it, else its metric-compatible free face, else whatever the system picks.
+#include "support/named.h"
 #include "toolkit/base/tfont.h"
 
 #include <QFontDatabase>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using toolkit::TFont;
 
@@ -23,10 +26,6 @@ struct FaceCase {
     const char* name;
     const char* face; // drawn in
 };
-
-void PrintTo(const FaceCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class FontFace : public ::testing::TestWithParam<FaceCase> {};
 
@@ -51,13 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Names, FontFace,
                                            FaceCase{"Courier New", "Liberation Mono"},
                                            FaceCase{"DejaVu Sans", "DejaVu Sans"},
                                            FaceCase{"Liberation Serif", "Liberation Serif"}),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) {
-                                 c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-                             }
-                             return name;
-                         });
+                         testing_named::CaseName());
 
 TEST(FontFace, AnUnknownNameIsLeftToTheSystemsFallback) {
     const QFont font = Font(QStringLiteral("No Such Face 7f3a"));

@@ -1,5 +1,6 @@
 // A form's layout on screens of other resolutions. Each case starts its own Qt application, on
 // an offscreen screen configured with that resolution, in a child process.
+#include "support/named.h"
 #include "toolkit/forms/tbutton.h"
 #include "toolkit/forms/tform.h"
 
@@ -14,6 +15,8 @@
 #include <cstdlib>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using toolkit::TButton;
 
@@ -127,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // The platform scales by 1.5 and 2: the layout stays as stored.
                     DpiCase{"device_pixel_ratio_1_5", 144, 96, false, -11},
                     DpiCase{"device_pixel_ratio_2", 192, 96, false, -11}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // TForm and TButton on the offscreen platform: a form laid out like the main window (a control
 // that takes no focus where the chart is, a button below it) loaded from a description.
+#include "support/named.h"
 #include "toolkit/base/colour.h"
 #include "toolkit/base/component.h"
 #include "toolkit/base/qtcolour.h"
@@ -22,6 +23,8 @@
 #include <memory>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using toolkit::TButton;
 
@@ -194,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Colours, TFormColourTest,
                                                     [] {
                                                         return QColor(0x20, 0x40, 0x80);
                                                     }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 struct ScrollCase {
     const char* name;
@@ -226,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScrollCase{"narrower_without_room_for_the_bar", 712, 457, false, false, true,
                                true},
                     ScrollCase{"smaller_both_ways", 300, 200, false, false, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 TEST_F(TFormTest, ScrollingBringsTheRestIntoView) {
     Show();
@@ -307,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TButtonKeyTest,
                                          KeyCase{"space", Qt::Key_Space, 1},
                                          KeyCase{"escape", Qt::Key_Escape, 0},
                                          KeyCase{"letter", Qt::Key_A, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 TEST_F(TFormTest, HeldEnterClicksOnce) {
     Show();

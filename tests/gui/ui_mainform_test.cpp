@@ -2,6 +2,7 @@
 // to an image and inspected by pixel and by object.
 #include "curves/curves.h"
 #include "support/events.h"
+#include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/base/qtcolour.h"
 #include "toolkit/forms/tapplication.h"
@@ -24,6 +25,8 @@
 #include <memory>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using testing_events::Settle;
 
@@ -182,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, MainFormKeys,
                                            KeyCase{"Enter", Qt::Key_Enter, 629},
                                            KeyCase{"Space", Qt::Key_Space, 629},
                                            KeyCase{"Escape", Qt::Key_Escape, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 TEST_F(MainForm, ResizingMovesNothingAndASmallWindowScrolls) {
     auto* scroll = form->findChild<QScrollArea*>();

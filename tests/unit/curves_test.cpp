@@ -2,6 +2,7 @@
 // algorithm (oracle/curve_oracle.h, made by oracle/make_curve_oracle.py).
 #include "curves/curves.h"
 #include "oracle/curve_oracle.h"
+#include "support/named.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+using testing_named::PrintTo;
 
 constexpr bool kExtended = DERIVPLOT_HAVE_EXTENDED;
 
@@ -141,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 2.0000000000000004},
                       ExactCase{"second", 1, -3.1315926535897933, kOracle[1].y, kOracle[1].dy},
                       ExactCase{"last", 628, 3.1384073464101614, kOracle[628].y, kOracle[628].dy}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 // Points whose values are given to 12 significant digits.
 struct ApproxCase {
@@ -175,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         ApproxCase{"near_minus_half_pi", -1.5715926535898, 1.00159392186, -2.00318530314},
         ApproxCase{"just_above_zero", 0.0084073464101842, 1.01695604969, 2.0336245782},
         ApproxCase{"last", 3.1384073464101614, 0.993649677799, 1.98725902873}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 TEST_F(SampleRun, NoSampleAtExactlyZeroOrPi) {
     for (const Point& p : function.points) {
@@ -304,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"plus_infinity", std::numeric_limits<double>::infinity(), "Invalid"},
         FaultCase{"minus_infinity", -std::numeric_limits<double>::infinity(), "Invalid"},
         FaultCase{"signalling_nan", std::numeric_limits<double>::signaling_NaN(), "Invalid"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 TEST(Faults, UnderflowAndInexactPassSilently) {
     // Tiny and denormal arguments underflow inside sin(2x) without a fault.

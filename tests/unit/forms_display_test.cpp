@@ -1,5 +1,6 @@
 // Whether the platform Qt will run on can open its display, and what the program says when it
 // cannot.
+#include "support/named.h"
 #include "toolkit/forms/applicationtext.h"
 #include "toolkit/forms/displayenvironment.h"
 #include "toolkit/forms/tapplication.h"
@@ -15,6 +16,8 @@
 #include <cstdlib>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using toolkit::DisplayEnvironment;
 using toolkit::DisplayProblem;
@@ -97,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ""},
         DisplayCase{"x11_session_ignores_wayland", Env("", "", "wayland-1", "$RUNTIME", "x11"),
                     "cannot open display: DISPLAY is not set"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 TEST(CurrentDisplayEnvironmentTest, CommandLineOptionsWinOverTheEnvironment) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -1,6 +1,7 @@
 // The stored-description loader on small QObject classes of its own: a root with component
 // fields and handlers, a component with settings of every kind, nested groups of settings, and
 // components that cannot be created.
+#include "support/named.h"
 #include "toolkit/base/colour.h"
 #include "toolkit/base/tfont.h"
 #include "toolkit/forms/description/descriptionerror.h"
@@ -18,6 +19,8 @@
 #include <stdexcept>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using toolkit::DescriptionError;
 using toolkit::LoadDescription;
@@ -458,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"error_inside_nested_component",
                    Panel("", R"({"object": "Part1", "class": "TPart", "properties": {"Size": 1}})"),
                    "Part1.Size: unknown property \"Size\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 } // namespace
 

@@ -1,9 +1,12 @@
 // Rescaling a layout made for 96 pixels per inch and a text height of 13.
+#include "support/named.h"
 #include "toolkit/forms/scaling.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using testing_named::PrintTo;
 
 struct MulDivCase {
     const char* name;
@@ -27,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MulDivTest,
                                          MulDivCase{"both_negative", -11, 144, -96, 17},
                                          // The product overflows 32 bits; the result does not.
                                          MulDivCase{"wide_product", 2000000000, 3, 4, 1500000000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 TEST(ScaledFontHeightTest, FollowsTheResolution) {
     EXPECT_EQ(toolkit::ScaledFontHeight(-11, 96, 96), -11);
@@ -62,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundsCase{"doubled", QRect(288, 416, 161, 41), 26, QRect(576, 832, 322, 82)},
         // 10*16/13 = 12.3 and 11*16/13 = 13.5: a one-pixel control at 10 grows to two pixels.
         BoundsCase{"edges_round_apart", QRect(10, 10, 1, 1), 16, QRect(12, 12, 2, 2)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 TEST(ScaledBoundsTest, AdjacentControlsStayAdjacent) {
     const QRect first(7, 0, 10, 5);

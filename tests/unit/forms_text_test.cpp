@@ -1,19 +1,18 @@
 // The application's title from its program file, and the error box text from an exception.
+#include "support/named.h"
 #include "toolkit/forms/applicationtext.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using testing_named::PrintTo;
+
 struct TextCase {
     const char* name;
     QString input;
     QString expected;
 };
-
-std::string CaseName(const testing::TestParamInfo<TextCase>& info) {
-    return info.param.name;
-}
 
 class ApplicationTitleTest : public testing::TestWithParam<TextCase> {};
 
@@ -36,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"astral_first_character", QString::fromUtf8("/bin/\U0001D400BC"),
                              QString::fromUtf8("\U0001D400bc")},
                     TextCase{"digits_and_signs", "/bin/X11-Tool_2", "X11-tool_2"}),
-    CaseName);
+    testing_named::CaseName());
 
 class ExceptionTextTest : public testing::TestWithParam<TextCase> {};
 
@@ -58,6 +57,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"ends_in_non_ascii", QString::fromUtf8("Ошибка"),
                              QString::fromUtf8("Ошибка.")},
                     TextCase{"only_a_full_stop", ".", "."}),
-    CaseName);
+    testing_named::CaseName());
 
 } // namespace

@@ -1,5 +1,6 @@
 // The point store of a line series: where Add puts a point, that every point keeps its label and
 // colour, the queries, the strong guarantee when memory runs out, and the memory per point.
+#include "support/named.h"
 #include "toolkit/points/faultinjection.h"
 #include "toolkit/points/pointstore.h"
 
@@ -90,13 +91,7 @@ struct Point {
 };
 
 // The tables of cases below print as their names.
-template <typename Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+using testing_named::PrintTo;
 
 // Everything the store shows: its points, read both through ForEach and position by position.
 std::vector<Point> Contents(const PointStore& store) {
@@ -182,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         InsertionCase{"before_a_very_long_run", {{1, 300}, {2, 20000}, {3, 300}}, 1.5, 300},
         InsertionCase{"after_a_very_long_run_at_the_end", {{1, 300}, {2, 20000}}, 2.0, 20300},
         InsertionCase{"before_everything_very_long", {{2, 20000}}, 1.0, 0}),
-    [](const ::testing::TestParamInfo<InsertionCase>& info) { return info.param.name; });
+    testing_named::CaseName());
 
 // ---- labels and colours stay with their points
 
@@ -279,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                      2},
         ExtremesCase{"finite_after_nan", {{1, kNaN}, {0, 7}}, 0, 1, true, 7, 7},
         ExtremesCase{"infinite_x", {{-kInf, 1}, {kInf, 2}, {0, 3}}, -kInf, kInf, true, 1, 3}),
-    [](const ::testing::TestParamInfo<ExtremesCase>& info) { return info.param.name; });
+    testing_named::CaseName());
 
 TEST(PointStoreExtremes, FollowEveryAddAcrossManyPages) {
     PointStore store;
@@ -546,7 +541,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     SourceProfile::Ys::Trend, 10, 1.5},
                       SourceProfile{"repeated_runs_nan_stretches", SourceProfile::Xs::RepeatedRuns,
                                     SourceProfile::Ys::NanStretches, 0, 1.5}),
-    [](const ::testing::TestParamInfo<SourceProfile>& info) { return info.param.name; });
+    testing_named::CaseName());
 
 struct ColourPeriodCase {
     const char* name;
@@ -600,9 +595,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SummaryColours,
                                            ColourPeriodCase{"every_4096", 4096, false},
                                            ColourPeriodCase{"every_8192", 8192, false},
                                            ColourPeriodCase{"every_5000_shuffled", 5000, true}),
-                         [](const ::testing::TestParamInfo<ColourPeriodCase>& info) {
-                             return info.param.name;
-                         });
+                         testing_named::CaseName());
 
 // ---- the sampling run's pattern
 
@@ -731,9 +724,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, OutOfMemory,
                                            PatternCase{"ascending", Ascending},
                                            PatternCase{"descending", Descending},
                                            PatternCase{"repeated_runs", RepeatedRuns}),
-                         [](const ::testing::TestParamInfo<PatternCase>& info) {
-                             return info.param.name;
-                         });
+                         testing_named::CaseName());
 
 // The points one sampling run gives each series, and the store contents they lead to.
 struct RecordedRun {
@@ -807,9 +798,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedSamplingRun,
                                            FailureCase{"middle_of_the_first_run", 0, 600},
                                            FailureCase{"last_derivative_add", 0, 1257},
                                            FailureCase{"middle_of_the_third_run", 2, 777}),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) {
-                             return info.param.name;
-                         });
+                         testing_named::CaseName());
 
 TEST(PointStoreFaultHook, ClearedHookLetsEveryAddThrough) {
     PointStore store;
