@@ -2,6 +2,7 @@
 // form per test, one press of its button, then mouse events sent to the chart as a user's would
 // arrive. The keyboard focus stays on the button throughout.
 #include "support/events.h"
+#include "support/mainform.h"
 #include "support/named.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/chartreadout.h"
@@ -32,28 +33,24 @@ using testing_events::Settle;
 using toolkit::Application;
 using toolkit::ChartInteraction;
 
-class ChartMouse : public ::testing::Test {
+class ChartMouse : public testing_fixtures::MainFormTest {
 protected:
     void SetUp() override {
-        Application.SetErrorDisplay(
-            [this](const QString&, const QString& text) { errors.append(text); });
-        Application.CreateForm(Form1);
-        form = Form1;
-        ASSERT_NE(form, nullptr);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        MainFormTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         chart = form->Chart1;
-        form->Button1->click();
-        Settle();
+        Press();
         ASSERT_EQ(form->Series1->Count(), 629);
         ASSERT_EQ(QApplication::focusWidget(), form->Button1);
     }
     void TearDown() override {
         EXPECT_EQ(QApplication::focusWidget(), form->Button1) << "the chart took the focus";
-        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-        delete form;
-        Form1 = nullptr;
-        Application.SetErrorDisplay({});
+        QStringList texts;
+        for (const testing_fixtures::ShownError& error : errors) {
+            texts.append(error.text);
+        }
+        EXPECT_TRUE(errors.empty()) << texts.join('\n').toStdString();
+        MainFormTest::TearDown();
     }
 
     // A point of the plot area: (0, 0) is its top left corner, (1, 1) its bottom right.
@@ -114,9 +111,7 @@ protected:
     };
     View CurrentView() const { return {chart->xAxis->range(), chart->yAxis->range()}; }
 
-    TForm1* form = nullptr;
     toolkit::TChart* chart = nullptr;
-    QStringList errors;
 };
 
 // A left drag by `moved` pixels from a point of the plot area, and whether it zooms.

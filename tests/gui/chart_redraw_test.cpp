@@ -2,6 +2,7 @@
 // handler that made them has returned, and not at all when the chart has been drawn in full by
 // then; added points redraw the series layer alone while the axes stay as they are.
 #include "curves/curves.h"
+#include "support/chartpanel.h"
 #include "support/named.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
@@ -22,17 +23,11 @@ using testing_named::PrintTo;
 using toolkit::TChart;
 using toolkit::TLineSeries;
 
-class ChartRedraw : public ::testing::Test {
+class ChartRedraw : public testing_fixtures::ChartPanel {
 protected:
     void SetUp() override {
-        m_form = std::make_unique<QWidget>();
-        m_form->resize(738, 475);
-        chart = new TChart(m_form.get());
-        chart->setGeometry(24, 8, 689, 385);
-        series1 = new TLineSeries(chart);
-        series2 = new TLineSeries(chart);
         InitRange();
-        m_form->show();
+        panel->show();
         Settle();
         QObject::connect(chart, &TChart::afterReplot, [this] { ++full; });
         QObject::connect(chart, &TChart::SeriesLayerReplotted, [this] { ++seriesOnly; });
@@ -58,10 +53,6 @@ protected:
         return {during, full + seriesOnly};
     }
 
-    std::unique_ptr<QWidget> m_form;
-    TChart* chart = nullptr;
-    TLineSeries* series1 = nullptr;
-    TLineSeries* series2 = nullptr;
     int full = 0;
     int seriesOnly = 0;
     int rangeChanges = 0;

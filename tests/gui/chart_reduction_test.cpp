@@ -4,6 +4,7 @@
 // and reads a number of points that follows the width of the plot area, not the number of points.
 // The kept columns are taken afresh only when the mapping of x to pixel columns changes.
 #include "curves/curves.h"
+#include "support/chartpanel.h"
 #include "support/named.h"
 #include "toolkit/base/qtcolour.h"
 #include "toolkit/chart/tchart.h"
@@ -30,25 +31,14 @@ using testing_named::PrintTo;
 using toolkit::TChart;
 using toolkit::TLineSeries;
 
-class ChartReduction : public ::testing::Test {
+class ChartReduction : public testing_fixtures::ChartPanel {
 protected:
     void SetUp() override {
-        m_form = std::make_unique<QWidget>();
-        m_form->resize(738, 475);
-        chart = new TChart(m_form.get());
-        chart->setGeometry(24, 8, 689, 385);
         chart->BackWall()->Brush()->SetStyle(toolkit::TChartBrush::bsClear);
         chart->Title()->Text()->Add(QStringLiteral("title"));
-        series1 = new TLineSeries(chart);
         series1->SetSeriesColor(clRed);
-        series2 = new TLineSeries(chart);
         series2->SetSeriesColor(clBlue);
-        m_form->show();
-    }
-
-    QImage Render() {
-        QCoreApplication::processEvents();
-        return chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        panel->show();
     }
 
     void SetDrawing(bool reduction, bool caching) {
@@ -107,11 +97,6 @@ protected:
     // Visits a reduced drawing of dense, one-coloured, finite points may make: four points per
     // column and one on each side.
     int VisitBound() const { return 4 * chart->PlotArea().width() + 2; }
-
-    std::unique_ptr<QWidget> m_form;
-    TChart* chart = nullptr;
-    TLineSeries* series1 = nullptr;
-    TLineSeries* series2 = nullptr;
 };
 
 class ChartReductionRuns : public ChartReduction, public ::testing::WithParamInterface<int> {};

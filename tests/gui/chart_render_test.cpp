@@ -1,6 +1,7 @@
 // The chart as a user sees it: a chart set up like the main form's, rendered offscreen and
 // inspected by pixel.
 #include "curves/curves.h"
+#include "support/chartpanel.h"
 #include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/base/qtcolour.h"
@@ -61,26 +62,17 @@ std::vector<std::pair<int, int>> RowBands(const QImage& image, const QRect& area
 
 // A form like the main window, with a chart set up as its stored description and creation
 // handler set it up.
-class ChartRender : public ::testing::Test {
+class ChartRender : public testing_fixtures::ChartPanel {
 protected:
+    ChartRender()
+        : ChartPanel(Background::ButtonFace) {}
+
     void SetUp() override {
-        m_form = std::make_unique<QWidget>();
-        QPalette palette = m_form->palette();
-        palette.setColor(QPalette::Window, toolkit::ToQColor(clBtnFace));
-        m_form->setPalette(palette);
-        m_form->resize(738, 475);
-        chart = new TChart(m_form.get());
-        chart->SetLeft(24);
-        chart->SetTop(8);
-        chart->SetWidth(689);
-        chart->SetHeight(385);
         chart->BackWall()->Brush()->SetColor(clWhite);
         chart->BackWall()->Brush()->SetStyle(TChartBrush::bsClear);
         chart->Title()->Text()->SetStrings({QStringLiteral("TChart")});
-        series1 = new TLineSeries(chart);
         series1->setObjectName(QStringLiteral("Series1"));
         series1->SetSeriesColor(clRed);
-        series2 = new TLineSeries(chart);
         series2->setObjectName(QStringLiteral("Series2"));
         series2->SetSeriesColor(clGreen);
 
@@ -92,12 +84,7 @@ protected:
         series2->SetTitle(QStringLiteral("y=2*cos(2x)*exp(sin(2x)"));
         series2->SetSeriesColor(clBlue);
         InitRange();
-        m_form->show();
-    }
-
-    QImage Render() {
-        QCoreApplication::processEvents();
-        return chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        panel->show();
     }
 
     void Sample(int runs) {
@@ -123,11 +110,6 @@ protected:
         return QRect(plot.left(), plot.bottom() + 5, plot.width(),
                      chart->height() - plot.bottom() - 5);
     }
-
-    std::unique_ptr<QWidget> m_form;
-    TChart* chart = nullptr;
-    TLineSeries* series1 = nullptr;
-    TLineSeries* series2 = nullptr;
 };
 
 struct TitleCase {

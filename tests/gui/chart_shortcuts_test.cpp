@@ -2,6 +2,7 @@
 // button has the focus, as a user presses them. The file dialog is replaced by a stand-in that
 // answers with a path.
 #include "support/events.h"
+#include "support/mainform.h"
 #include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/chart/export/chartexport.h"
@@ -38,20 +39,16 @@ using testing_pixels::DifferentPixels;
 using toolkit::Application;
 using toolkit::ChartShortcuts;
 
-class ChartKeys : public ::testing::Test {
+class ChartKeys : public testing_fixtures::MainFormTest {
 protected:
     void SetUp() override {
-        Application.CreateForm(Form1);
-        form = Form1;
-        ASSERT_NE(form, nullptr);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        MainFormTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         chart = form->Chart1;
-        form->Button1->click();
-        Settle();
+        Press();
         ASSERT_EQ(QApplication::focusWidget(), form->Button1);
         ASSERT_TRUE(folder.isValid());
-        shortcuts().SetErrorDisplay([this](const QString& message) { errors.append(message); });
+        shortcuts().SetErrorDisplay([this](const QString& message) { saveErrors.append(message); });
         shortcuts().SetFileNameChooser([this](QWidget* parent, const QString& suggested) {
             asked.append({parent, suggested});
             return answer;
@@ -60,8 +57,7 @@ protected:
     void TearDown() override {
         EXPECT_EQ(QApplication::focusWidget(), form->Button1);
         EXPECT_EQ(form->Series1->Count(), 629) << "a key pressed the button";
-        delete form;
-        Form1 = nullptr;
+        MainFormTest::TearDown();
     }
 
     ChartShortcuts& shortcuts() const { return *chart->Shortcuts(); }
@@ -86,12 +82,11 @@ protected:
         QString suggested;
     };
 
-    TForm1* form = nullptr;
     toolkit::TChart* chart = nullptr;
     QTemporaryDir folder;
     QString answer; // what the stand-in dialog answers
     QList<Question> asked;
-    QStringList errors;
+    QStringList saveErrors;
 };
 
 TEST_F(ChartKeys, CtrlCPutsAPictureOfTheChartOnTheClipboard) {
@@ -104,7 +99,7 @@ TEST_F(ChartKeys, CtrlCPutsAPictureOfTheChartOnTheClipboard) {
     // What the chart shows on screen, but for text drawn without the screen's glyph cache.
     EXPECT_LT(DifferentPixels(image, chart->grab().toImage()),
               image.width() * image.height() / 200);
-    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(saveErrors.isEmpty());
 }
 
 TEST_F(ChartKeys, TheCopyLeavesOutTheReadoutAndTheScreenKeepsIt) {
@@ -134,7 +129,7 @@ TEST_P(ChartSave, CtrlSWritesTheFileNamedInTheDialog) {
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].parent, form);
     EXPECT_EQ(asked[0].suggested, ChartShortcuts::SuggestedPath());
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(saveErrors.isEmpty()) << saveErrors.join('\n').toStdString();
     EXPECT_EQ(Files(), QStringList({QString::fromLatin1(GetParam().fileName)}));
     EXPECT_EQ(Head(answer, GetParam().head.size()), GetParam().head);
 }
@@ -166,10 +161,10 @@ class ChartFailedSave : public ChartKeys, public ::testing::WithParamInterface<F
 TEST_P(ChartFailedSave, ShowsWhyAndWritesNothing) {
     answer = QDir(folder.path()).filePath(QString::fromLatin1(GetParam().fileName));
     Ctrl(Qt::Key_S);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(answer)) << errors[0].toStdString();
-    EXPECT_TRUE(errors[0].contains(QString::fromLatin1(GetParam().reason)))
-        << errors[0].toStdString();
+    ASSERT_EQ(saveErrors.size(), 1);
+    EXPECT_TRUE(saveErrors[0].contains(answer)) << saveErrors[0].toStdString();
+    EXPECT_TRUE(saveErrors[0].contains(QString::fromLatin1(GetParam().reason)))
+        << saveErrors[0].toStdString();
     EXPECT_TRUE(Files().isEmpty()) << Files().join(' ').toStdString();
 }
 
@@ -184,7 +179,7 @@ TEST_F(ChartKeys, ACancelledDialogDoesNothing) {
     answer.clear();
     Ctrl(Qt::Key_S);
     EXPECT_EQ(asked.size(), 1);
-    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(saveErrors.isEmpty());
     EXPECT_TRUE(Files().isEmpty());
 }
 

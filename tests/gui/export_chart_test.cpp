@@ -1,6 +1,7 @@
 // Exporting a chart: PNG, SVG and PDF files of the requested size, drawn as the window draws the
 // chart, written atomically, and failures that leave nothing behind and say why.
 #include "curves/curves.h"
+#include "support/chartpanel.h"
 #include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/base/qtcolour.h"
@@ -63,44 +64,26 @@ QStringList Entries(const QString& root) {
 
 // A chart as the main form holds it after one press, on a button-face panel, never shown: the
 // way the command line exports it.
-class ChartExportTest : public ::testing::Test {
+class ChartExportTest : public testing_fixtures::ChartPanel {
 protected:
+    ChartExportTest()
+        : ChartPanel(Background::ButtonFace) {}
+
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        m_panel = std::make_unique<QWidget>();
-        QPalette palette = m_panel->palette();
-        palette.setColor(QPalette::Window, toolkit::ToQColor(clBtnFace));
-        m_panel->setPalette(palette);
-        m_panel->resize(738, 475);
-        chart = new TChart(m_panel.get());
-        chart->SetLeft(24);
-        chart->SetTop(8);
-        chart->SetWidth(689);
-        chart->SetHeight(385);
         chart->Title()->Text()->Clear();
         chart->Title()->Text()->Add(kTitleLine);
-        auto* function = new TLineSeries(chart);
-        function->SetTitle(QStringLiteral("y=e^sin(2x)"));
-        function->SetSeriesColor(clRed);
-        auto* derivative = new TLineSeries(chart);
-        derivative->SetTitle(QStringLiteral("y=2*cos(2x)*exp(sin(2x)"));
-        derivative->SetSeriesColor(clBlue);
+        series1->SetTitle(QStringLiteral("y=e^sin(2x)"));
+        series1->SetSeriesColor(clRed);
+        series2->SetTitle(QStringLiteral("y=2*cos(2x)*exp(sin(2x)"));
+        series2->SetSeriesColor(clBlue);
         InitRange();
-        SampleCurves(*function, *derivative);
+        SampleCurves(*series1, *series2);
     }
 
     QString Path(const QString& name) const { return m_dir.filePath(name); }
 
-    // The chart as the window shows it.
-    QImage OnScreen() {
-        m_panel->show();
-        QCoreApplication::processEvents();
-        return chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
-
     QTemporaryDir m_dir;
-    std::unique_ptr<QWidget> m_panel;
-    TChart* chart = nullptr;
 };
 
 struct FormatCase {
@@ -167,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ExportPng,
 // the anti-aliased edges of some glyphs may differ. Everything else is the same pixels.
 TEST_F(ChartExportTest, ImageAtTheChartsOwnSizeIsWhatTheWindowShows) {
     const QImage exported = ChartExport(*chart).Image().convertToFormat(QImage::Format_RGB32);
-    const QImage screen = OnScreen();
+    const QImage screen = Render();
     ASSERT_EQ(exported.size(), screen.size());
     const QRect plot = chart->PlotArea();
     EXPECT_EQ(exported.copy(plot), screen.copy(plot)) << "frame and curves";
@@ -179,12 +162,12 @@ TEST_F(ChartExportTest, ImageAtTheChartsOwnSizeIsWhatTheWindowShows) {
 }
 
 TEST_F(ChartExportTest, ExportAtAnotherSizeLeavesTheWindowAsItWas) {
-    const QImage before = OnScreen();
+    const QImage before = Render();
     const QRect plotArea = chart->PlotArea();
     ChartExport exporter(*chart);
     exporter.SetSize(QSize(300, 900));
     exporter.Save(Path("tall.png"));
-    EXPECT_EQ(OnScreen(), before);
+    EXPECT_EQ(Render(), before);
     EXPECT_EQ(chart->PlotArea(), plotArea) << "mouse zoom and hit tests use this layout";
 }
 

@@ -2,6 +2,7 @@
 // to an image and inspected by pixel and by object.
 #include "curves/curves.h"
 #include "support/events.h"
+#include "support/mainform.h"
 #include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/base/qtcolour.h"
@@ -32,36 +33,13 @@ using testing_events::Settle;
 
 using toolkit::Application;
 
-struct ShownError {
-    QString title;
-    QString text;
-};
-
-class MainForm : public ::testing::Test {
+class MainForm : public testing_fixtures::MainFormTest {
 protected:
-    void SetUp() override {
-        Application.SetErrorDisplay([this](const QString& title, const QString& text) {
-            errors.push_back({title, text});
-        });
-        Application.CreateForm(Form1);
-        form = Form1;
-        ASSERT_NE(form, nullptr);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-        Settle();
-    }
     void TearDown() override {
         toolkit::testing::ClearAddFailure();
-        delete form;
-        Form1 = nullptr;
-        Application.SetErrorDisplay({});
+        MainFormTest::TearDown();
     }
 
-    // Lets the form process what it was sent: the queued redraw, the repaint.
-    void Press() {
-        form->Button1->click();
-        Settle();
-    }
     QImage Chart() const {
         return form->Chart1->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
@@ -74,9 +52,6 @@ protected:
     }
     // The plot area inside its frame.
     QRect Inside() const { return form->Chart1->PlotArea().adjusted(1, 1, -1, -1); }
-
-    TForm1* form = nullptr;
-    std::vector<ShownError> errors;
 };
 
 constexpr QRgb kRed = 0xFF0000;

@@ -1,0 +1,30 @@
+#include "support/chartpanel.h"
+
+#include "toolkit/base/qtcolour.h"
+
+#include <QCoreApplication>
+#include <QPalette>
+
+namespace testing_fixtures {
+
+ChartPanel::ChartPanel(Background background)
+    : panel(std::make_unique<QWidget>()) {
+    if (background == Background::ButtonFace) {
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, toolkit::ToQColor(clBtnFace));
+        panel->setPalette(palette);
+    }
+    panel->resize(738, 475);
+    chart = new toolkit::TChart(panel.get());
+    chart->setGeometry(24, 8, 689, 385);
+    series1 = new toolkit::TLineSeries(chart);
+    series2 = new toolkit::TLineSeries(chart);
+}
+
+QImage ChartPanel::Render() {
+    panel->show();
+    QCoreApplication::processEvents();
+    return chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace testing_fixtures
