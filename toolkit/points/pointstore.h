@@ -1,4 +1,9 @@
 #pragma once
+// toolkit/points/: the point store of a line series, a library of its own that links no Qt. In
+// layers from the bottom: pages of points (page.h), groups of pages with their summaries
+// (group.h), the index over the groups (groupindex.h) and the public class here; the fault hooks
+// of the tests' variant (faultinjection.h).
+//
 // The points of one line series: x, y, a text label and a colour at each position, kept in
 // ascending order of x. Qt-free.
 //

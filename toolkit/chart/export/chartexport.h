@@ -1,4 +1,7 @@
 #pragma once
+// toolkit/chart/export/: pictures and files of a chart: the one table of export formats
+// (exportformat.h) and this exporter, which writes files atomically.
+//
 // Pictures of a chart: a PNG, SVG or PDF file, or an image for the clipboard, rendered through
 // QCustomPlot's own drawing at a size of choice. The chart is laid out afresh for that size, as
 // a window of that size would show it; the widget itself is left as it is.

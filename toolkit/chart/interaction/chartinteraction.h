@@ -1,4 +1,8 @@
 #pragma once
+// toolkit/chart/interaction/: what the mouse and keys do on a chart: zoom and pan here, the
+// rubber band of a zoom drag (rubberband.h), the trace readout (chartreadout.h), the Copy and
+// Save keys (chartshortcuts.h).
+//
 // What the mouse does on a chart:
 //
 // - A left-button drag that starts on the plot area and ends more than kZoomThreshold pixels

@@ -1,4 +1,8 @@
 #pragma once
+// toolkit/chart/render/: how a chart is drawn, apart from the widget: this line renderer and the
+// column cache it keeps (columncache.h), the legend's box (legendbox.h) and the ticker that
+// labels the axes (plainticker.h).
+//
 // Draws the line of one series from its point store: straight one-pixel segments from each point
 // to the next, in list order, each in the colour of the point it ends at, with no segment to or
 // from a point whose coordinates are not finite.

@@ -1,4 +1,7 @@
 #pragma once
+// toolkit/forms/description/: stored descriptions of forms. This loader, the reading of one
+// property value (propertyvalue.h) and the error that names where and why (descriptionerror.h).
+//
 // The stored-description loader: sets up an object (a form) and creates the components it owns
 // from a JSON description, knowing nothing about them but their meta-objects.
 //
