@@ -79,10 +79,7 @@ protected:
         chart->Title()->Text()->Clear();
         chart->Title()->Text()->Add(kTitleLine1);
         chart->Title()->Text()->Add(kTitleLine2);
-        series1->SetTitle(QStringLiteral("y=e^sin(2x)"));
-        series1->SetSeriesColor(clRed);
-        series2->SetTitle(QStringLiteral("y=2*cos(2x)*exp(sin(2x)"));
-        series2->SetSeriesColor(clBlue);
+        TitleSeriesAsTheMainForm();
         InitRange();
         panel->show();
     }

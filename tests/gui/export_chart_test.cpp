@@ -73,10 +73,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         chart->Title()->Text()->Clear();
         chart->Title()->Text()->Add(kTitleLine);
-        series1->SetTitle(QStringLiteral("y=e^sin(2x)"));
-        series1->SetSeriesColor(clRed);
-        series2->SetTitle(QStringLiteral("y=2*cos(2x)*exp(sin(2x)"));
-        series2->SetSeriesColor(clBlue);
+        TitleSeriesAsTheMainForm();
         InitRange();
         SampleCurves(*series1, *series2);
     }

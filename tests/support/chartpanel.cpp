@@ -21,6 +21,13 @@ ChartPanel::ChartPanel(Background background)
     series2 = new toolkit::TLineSeries(chart);
 }
 
+void ChartPanel::TitleSeriesAsTheMainForm() {
+    series1->SetTitle(QStringLiteral("y=e^sin(2x)"));
+    series1->SetSeriesColor(clRed);
+    series2->SetTitle(QStringLiteral("y=2*cos(2x)*exp(sin(2x)"));
+    series2->SetSeriesColor(clBlue);
+}
+
 QImage ChartPanel::Render() {
     panel->show();
     QCoreApplication::processEvents();

@@ -26,6 +26,9 @@ protected:
     // The chart takes the panel's colour as its background (ParentColor).
     explicit ChartPanel(Background background = Background::Default);
 
+    // Titles and colours the series as the main form's creation handler does: the function in
+    // red, the derivative in blue.
+    void TitleSeriesAsTheMainForm();
     // Shows the panel if it is not yet shown, lets the queued redraws run and returns the chart
     // as drawn, in opaque RGB.
     QImage Render();
