@@ -49,13 +49,24 @@ std::optional<CommandLine::Format> FormatOf(const QString& path) {
     return toolkit::ExportFormatOf(path, toolkit::ExportKinds::All);
 }
 
-// A whole number from `low` to `high`, in plain decimal digits.
+// A whole number from `low` to `high`, in plain decimal digits. Leading zeros are allowed, any
+// number of them: "007" is 7, however many zeros it carries.
 std::optional<int> WholeNumber(const QString& text, int low, int high) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     if (!digits.match(text).hasMatch()) {
         return std::nullopt;
     }
-    const int value = text.toInt();
+    // Past the leading zeros, keeping the last digit: "000" is 0.
+    qsizetype first = 0;
+    while (first + 1 < text.size() && text[first] == u'0') {
+        ++first;
+    }
+    const QStringView significant = QStringView(text).sliced(first);
+    // Nine digits fit in an int; more are out of every range here.
+    if (significant.size() > 9) {
+        return std::nullopt;
+    }
+    const int value = significant.toInt();
     if (value < low || value > high) {
         return std::nullopt;
     }
@@ -195,9 +206,9 @@ bool CommandLine::ReadFile(const QString& file) {
 bool CommandLine::ReadPresses(const QString& value) {
     const auto presses = WholeNumber(value, 1, kMaxPresses);
     if (!presses) {
+        // One arg() call: a "%2" inside the value must stay as typed.
         Fail(QStringLiteral("--presses: %1 is not a whole number from 1 to %2")
-                 .arg(Quoted(value))
-                 .arg(kMaxPresses));
+                 .arg(Quoted(value), QString::number(kMaxPresses)));
         return false;
     }
     m_presses = *presses;
@@ -213,9 +224,7 @@ bool CommandLine::ReadSize(const QString& value) {
     m_size = ImageSize(value);
     if (!m_size) {
         Fail(QStringLiteral("--size: %1 is not WIDTHxHEIGHT with each side from %2 to %3")
-                 .arg(Quoted(value))
-                 .arg(kMinSide)
-                 .arg(kMaxSide));
+                 .arg(Quoted(value), QString::number(kMinSide), QString::number(kMaxSide)));
         return false;
     }
     return true;
@@ -249,12 +258,9 @@ QString CommandLine::HelpText() const {
                "     window could not be opened\n"
                "  2  the command line is wrong: one line on standard error says why, and\n"
                "     nothing is written\n")
-        .arg(m_programName)
-        .arg(kMaxPresses)
-        .arg(kDefaultPresses)
-        .arg(kMinSide)
-        .arg(kMaxSide)
-        .arg(toolkit::ExtensionList(toolkit::ExportKinds::Pictures),
+        .arg(m_programName, QString::number(kMaxPresses), QString::number(kDefaultPresses),
+             QString::number(kMinSide), QString::number(kMaxSide),
+             toolkit::ExtensionList(toolkit::ExportKinds::Pictures),
              toolkit::ExtensionList(toolkit::ExportKinds::Numbers));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/commandline.h"
 #include "app/seriescsv.h"
+#include "toolkit/base/filename.h"
 #include "toolkit/chart/export/chartexport.h"
 #include "toolkit/forms/tapplication.h"
 #include "ui/unit1.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -19,16 +21,40 @@ using toolkit::ChartExport;
 
 namespace {
 
+void PrintError(const QString& program, const QString& message) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(message));
+}
+
+// The arguments as text that keeps their exact bytes, so that a file name which is not valid
+// UTF-8 still names the file it was given as (Qt's own decoding would replace those bytes).
 QStringList Arguments(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(toolkit::FileNameFromBytes(argv[i]));
     }
     return arguments;
 }
 
-void PrintError(const QString& program, const QString& message) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(message));
+// Prints `text` on standard output, flushed; the reason when it did not all get there (a full
+// disk, a closed or broken output).
+std::optional<QString> PrintOut(const QString& text) {
+    errno = 0;
+    if (std::fputs(text.toUtf8().constData(), stdout) < 0 || std::fflush(stdout) != 0 ||
+        std::ferror(stdout) != 0) {
+        const int error = errno != 0 ? errno : EIO;
+        std::clearerr(stdout);
+        return qt_error_string(error);
+    }
+    return std::nullopt;
+}
+
+int PrintText(const CommandLine& line, const QString& text) {
+    if (const auto problem = PrintOut(text)) {
+        PrintError(line.ProgramName(),
+                   QStringLiteral("cannot write to standard output: ") + *problem);
+        return 1;
+    }
+    return 0;
 }
 
 // Qt's start-up notes about the desktop session it is not in, which mean nothing to an export
@@ -112,11 +138,9 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     case CommandLine::Action::Window:
         return std::nullopt;
     case CommandLine::Action::Help:
-        std::fputs(line.HelpText().toLocal8Bit().constData(), stdout);
-        return 0;
+        return PrintText(line, line.HelpText());
     case CommandLine::Action::Version:
-        std::fputs(CommandLine::VersionText().toLocal8Bit().constData(), stdout);
-        return 0;
+        return PrintText(line, CommandLine::VersionText());
     case CommandLine::Action::Error:
         PrintError(line.ProgramName(), line.Message());
         return 2;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -43,14 +44,25 @@ class TWall : public QObject {
     Q_OBJECT
     Q_PROPERTY(TBrush* Brush READ Brush CONSTANT)
     Q_PROPERTY(bool Visible MEMBER Visible)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
 
 public:
     using QObject::QObject;
     TBrush* Brush() const { return m_brush; }
+    int Width() const { return m_width; }
+    // Refuses a value as the toolkit's pens do: by throwing.
+    void SetWidth(int width) {
+        if (width < 1) {
+            throw std::invalid_argument("a wall is at least 1 pixel wide, not " +
+                                        std::to_string(width));
+        }
+        m_width = width;
+    }
     bool Visible = true;
 
 private:
     TBrush* m_brush = new TBrush(this);
+    int m_width = 1;
 };
 
 // A component with one setting of each kind the loader reads.
@@ -411,6 +423,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Panel1.BackWall.Brush.Color: unknown colour \"clRedd\""},
         BrokenCase{"bad_colour_digits", Panel(R"("Color": "$00GG0000")"),
                    "Panel1.Color: unknown colour \"$00GG0000\""},
+        BrokenCase{"value_refused_by_setter", Panel(R"("BackWall.Width": 0)"),
+                   "Panel1.BackWall.Width: a wall is at least 1 pixel wide, not 0"},
         BrokenCase{"colour_out_of_range", Panel(R"("Color": 4294967296)"),
                    "Panel1.Color: 4294967296 is out of range"},
         // Groups of settings.

@@ -12,7 +12,6 @@
 #include <QImageWriter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 namespace toolkit {
@@ -27,32 +26,6 @@ QString UnknownExtension(const QString& path) {
         return QStringLiteral("no extension ") + known;
     }
     return QStringLiteral("unknown extension %1 %2").arg(Quoted(QLatin1Char('.') + suffix), known);
-}
-
-// Why `path` cannot be written, as far as can be told before trying; nothing when it looks
-// writable. Folders are named as the path gives them, so the reason reads as the user wrote it.
-std::optional<QString> WriteProblem(const QString& path) {
-    if (path.isEmpty()) {
-        return QStringLiteral("no file name given");
-    }
-    const QFileInfo target(path);
-    if (target.isDir()) {
-        return QStringLiteral("it is a folder");
-    }
-    const QFileInfo folder(target.path());
-    if (!folder.exists()) {
-        return QStringLiteral("the folder %1 does not exist").arg(Quoted(target.path()));
-    }
-    if (!folder.isDir()) {
-        return QStringLiteral("%1 is not a folder").arg(Quoted(target.path()));
-    }
-    if (!folder.isWritable()) {
-        return QStringLiteral("the folder %1 is not writable").arg(Quoted(target.path()));
-    }
-    if (target.exists() && !target.isWritable()) {
-        return QStringLiteral("the file is not writable");
-    }
-    return std::nullopt;
 }
 
 // QSvgGenerator states the width and height in millimetres; the export states them in pixels,
@@ -91,12 +64,6 @@ private:
 };
 
 } // namespace
-
-ChartExport::Error::Error(const QString& path, const QString& reason)
-    : std::runtime_error(
-          QStringLiteral("cannot write %1: %2").arg(Quoted(path), reason).toStdString())
-    , m_path(path)
-    , m_reason(reason) {}
 
 ChartExport::ChartExport(QCustomPlot& plot)
     : m_plot(plot)
@@ -177,23 +144,7 @@ void ChartExport::CopyToClipboard() {
 
 void ChartExport::WriteAtomically(const QString& path,
                                   const std::function<void(QIODevice&)>& write) {
-    if (const auto problem = WriteProblem(path)) {
-        throw Error(path, *problem);
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw Error(path, file.errorString());
-    }
-    try {
-        write(file); // on an exception, QSaveFile removes its temporary file
-    } catch (const Error&) {
-        throw;
-    } catch (const std::runtime_error& error) {
-        throw Error(path, QString::fromStdString(error.what()));
-    }
-    if (!file.commit()) {
-        throw Error(path, file.errorString());
-    }
+    FileWriter::Write(path, write);
 }
 
 void ChartExport::Refresh() {

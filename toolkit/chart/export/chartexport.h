@@ -11,9 +11,9 @@
 // size in pixels; a PDF page measures width × height points (one logical pixel per point, as
 // QCustomPlot's own savePdf does).
 //
-// Files are written atomically: the new contents go to a temporary file beside the target, which
-// replaces the target only once it is complete. A save that fails leaves whatever was there
-// before and throws ChartExport::Error naming the path and the reason.
+// Files are written by FileWriter: atomically, every write checked, a FIFO or a device written
+// into rather than replaced. A save that fails leaves whatever was there before and throws
+// ChartExport::Error naming the path and the reason.
 //
 // Typical use, from a key binding:
 //
@@ -21,6 +21,7 @@
 //     toolkit::ChartExport(*Chart1).CopyToClipboard();
 
 #include "toolkit/chart/export/exportformat.h"
+#include "toolkit/chart/export/filewriter.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -42,20 +43,7 @@ public:
     using Format = ExportFormat;
 
     // Why a file could not be written. what() reads: cannot write "PATH": REASON
-    class Error : public std::runtime_error {
-    public:
-        Error(const QString& path, const QString& reason);
-
-        // getters:
-        // The path as the caller gave it.
-        QString Path() const { return m_path; }
-        // What went wrong, e.g. `the folder "out" does not exist`.
-        QString Reason() const { return m_reason; }
-
-    private:
-        QString m_path;
-        QString m_reason;
-    };
+    using Error = FileWriter::Error;
 
     // An export of `plot` at the size it has and the device pixel ratio of the screen it is on.
     // The plot must outlive the export.
@@ -91,12 +79,7 @@ public:
     // Puts Image() on the system clipboard.
     void CopyToClipboard();
 
-    // Writes a file the way Save() does: `write` gets a device to write the whole contents to;
-    // the file at `path` is replaced only when `write` returns and everything written has
-    // reached the disk. Throws Error when the folder is missing or not writable, when `path` is
-    // a folder, or when writing fails; a std::runtime_error from `write` becomes an Error with
-    // its message as the reason, any other exception passes on. In every case of failure the
-    // target is left as it was and no temporary file remains.
+    // Writes a file the way Save() does; see FileWriter::Write.
     static void WriteAtomically(const QString& path, const std::function<void(QIODevice&)>& write);
 
 private:

@@ -163,7 +163,14 @@ void DescriptionLoader::WriteProperty(QObject* object, const QString& name, cons
     }
     const QVariant stored = IsEvent(property) ? QVariant(HandlerName(value, where))
                                               : StoredValue(property, value, where);
-    if (!property.write(object, stored)) {
+    bool written = false;
+    try {
+        written = property.write(object, stored);
+    } catch (const std::logic_error& refusal) {
+        // A setter that checks its value refuses it by throwing (invalid_argument, out_of_range).
+        throw DescriptionError(where, QString::fromUtf8(refusal.what()));
+    }
+    if (!written) {
         throw DescriptionError(where, QStringLiteral("the value was refused"));
     }
 }
