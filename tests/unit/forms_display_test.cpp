@@ -20,15 +20,36 @@ namespace {
 using testing_named::PrintTo;
 
 using toolkit::DisplayEnvironment;
+using toolkit::DisplayProbes;
 using toolkit::DisplayProblem;
 
-// Answers for the X servers of a test: ":0" is up, anything else is not.
-std::optional<QString> FakeProbe(const QString& display) {
-    if (display == QLatin1String(":0")) {
+// The system of a test: these plugins exist ("broken" does but cannot be loaded), the X server
+// ":0" is up and no other, the compositor at "wayland-frozen" never answers.
+const DisplayProbes kFakeSystem{
+    [](const QString& platform) -> std::optional<QString> {
+        static const QStringList known{"xcb",         "offscreen", "minimal", "wayland",
+                                       "wayland-egl", "vnc",       "eglfs"};
+        if (platform == QLatin1String("broken")) {
+            return QStringLiteral("cannot be loaded");
+        }
+        if (known.contains(platform)) {
+            return std::nullopt;
+        }
+        return QStringLiteral("no plugin \"%1\"").arg(platform);
+    },
+    [](const QString& display) -> std::optional<QString> {
+        if (display == QLatin1String(":0")) {
+            return std::nullopt;
+        }
+        return QStringLiteral("no X server is reachable");
+    },
+    [](const QString& socket) -> std::optional<QString> {
+        if (socket.endsWith(QLatin1String("/wayland-frozen"))) {
+            return QStringLiteral("the compositor did not answer");
+        }
         return std::nullopt;
-    }
-    return QStringLiteral("no X server is reachable");
-}
+    },
+};
 
 struct DisplayCase {
     const char* name;
@@ -41,8 +62,10 @@ class DisplayProblemTest : public testing::TestWithParam<DisplayCase> {
 protected:
     static void SetUpTestSuite() {
         s_runtime = new QTemporaryDir;
-        QFile socket(s_runtime->filePath(QStringLiteral("wayland-1")));
-        ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
+        for (const char* name : {"wayland-1", "wayland-frozen"}) {
+            QFile socket(s_runtime->filePath(QLatin1String(name)));
+            ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
+        }
     }
     static void TearDownTestSuite() { delete s_runtime; }
 
@@ -59,16 +82,16 @@ protected:
 QTemporaryDir* DisplayProblemTest::s_runtime = nullptr;
 
 TEST_P(DisplayProblemTest, NamesTheDisplayAndTheReason) {
-    const auto problem = DisplayProblem(Environment(), FakeProbe);
+    const auto problem = DisplayProblem(Environment(), kFakeSystem);
     QString expected = GetParam().expected;
     expected.replace(QLatin1String("$RUNTIME"), s_runtime->path());
     EXPECT_EQ(problem.value_or(QString()), expected);
 }
 
 DisplayEnvironment Env(QString platform, QString display, QString wayland = {},
-                       QString runtime = {}, QString session = {}) {
-    return {std::move(platform), std::move(display), std::move(wayland), std::move(runtime),
-            std::move(session)};
+                       QString runtime = {}, QString session = {}, QString fontDpi = {}) {
+    return {std::move(platform), std::move(display), std::move(wayland),
+            std::move(runtime),  std::move(session), std::move(fontDpi)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,7 +122,32 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"wayland_session_without_x11", Env("", "", "wayland-1", "$RUNTIME", "wayland"),
                     ""},
         DisplayCase{"x11_session_ignores_wayland", Env("", "", "wayland-1", "$RUNTIME", "x11"),
-                    "cannot open display: DISPLAY is not set"}),
+                    "cannot open display: DISPLAY is not set"},
+        // Plugins: a name Qt finds no plugin for, or one whose library does not load.
+        DisplayCase{"unknown_plugin", Env("bogus", ":0"), R"(no plugin "bogus")"},
+        DisplayCase{"unloadable_plugin", Env("broken", ":0"), "cannot be loaded"},
+        DisplayCase{"name_with_a_space_is_not_trimmed", Env(" xcb", ":0"), R"(no plugin " xcb")"},
+        DisplayCase{"name_in_upper_case_is_lowered", Env("XCB", ":9"),
+                    R"(cannot open display ":9": no X server is reachable)"},
+        DisplayCase{"unknown_then_usable", Env("bogus;offscreen", ""), ""},
+        DisplayCase{"usable_x11_then_unknown", Env("xcb;bogus", ":0"), ""},
+        DisplayCase{"x11_down_then_unknown", Env("xcb;bogus", ":9"),
+                    R"(cannot open display ":9": no X server is reachable)"},
+        DisplayCase{"unknown_wayland_variant", Env("wayland-bogus", "", "wayland-1", "$RUNTIME"),
+                    R"(no plugin "wayland-bogus")"},
+        DisplayCase{"platform_without_display_server", Env("eglfs", ""), ""},
+        // A compositor that takes the connection and never answers.
+        DisplayCase{
+            "wayland_frozen", Env("wayland", "", "wayland-frozen", "$RUNTIME"),
+            R"(cannot open Wayland display "wayland-frozen": the compositor did not answer)"},
+        // The logical resolution Qt lays text out at.
+        DisplayCase{"font_dpi_absurd", Env("offscreen", "", "", "", "", "100000"),
+                    R"(QT_FONT_DPI="100000" is more than 960 dots per inch)"},
+        DisplayCase{"font_dpi_in_hex", Env("offscreen", "", "", "", "", "0x186A0"),
+                    R"(QT_FONT_DPI="0x186A0" is more than 960 dots per inch)"},
+        DisplayCase{"font_dpi_largest", Env("offscreen", "", "", "", "", "960"), ""},
+        DisplayCase{"font_dpi_not_a_number_is_ignored_as_qt_does",
+                    Env("offscreen", "", "", "", "", "lots"), ""}),
     testing_named::CaseName());
 
 TEST(CurrentDisplayEnvironmentTest, CommandLineOptionsWinOverTheEnvironment) {

@@ -1,10 +1,12 @@
 #pragma once
-// Whether the Qt platform the program will run on has a display it can open. Qt aborts with a
-// core dump when its platform plugin cannot connect; the application object checks first and
-// exits with one clear line instead.
+// Whether the Qt platform the program will run on can start. Qt aborts with a core dump when no
+// platform plugin it tries can be loaded or connect, and waits for ever on a display server that
+// accepts a connection but never answers; the application object checks first and exits with
+// one clear line instead.
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -20,25 +22,53 @@ struct DisplayEnvironment {
     QString waylandDisplay; // WAYLAND_DISPLAY
     QString runtimeDir;     // XDG_RUNTIME_DIR, where Wayland sockets live
     QString sessionType;    // XDG_SESSION_TYPE: "wayland" makes Qt try Wayland before X11
+    QString fontDpi;        // QT_FONT_DPI: the logical resolution Qt lays text out at
 };
 
-// Tries to connect to the X display `display`; returns the reason when it cannot, nothing when
-// it can.
-using X11Probe = std::function<std::optional<QString>(const QString& display)>;
+// What a check asks of the system, each answering with the reason for a failure or nothing.
+struct DisplayProbes {
+    // Whether a platform plugin of this name (in lower case, as Qt looks it up) can be loaded.
+    std::function<std::optional<QString>(const QString& platform)> plugin;
+    // Whether the X display answers.
+    std::function<std::optional<QString>(const QString& display)> x11;
+    // Whether the Wayland compositor at this socket answers.
+    std::function<std::optional<QString>(const QString& socket)> wayland;
+};
+
+// The largest QT_FONT_DPI accepted: ten times the usual 96. Far beyond it, text is laid out so
+// large that drawing one chart takes seconds and gigabytes.
+inline constexpr int kMaxFontDpi = 960;
+// How long a display server may take to answer a connection.
+inline constexpr std::chrono::milliseconds kDisplayTimeout{3000};
 
 // The environment of this process and its command line.
 DisplayEnvironment CurrentDisplayEnvironment(int argc, char** argv);
 
-// Why no platform that Qt would try can open its display, e.g.
+// Why no platform that Qt would try can start, e.g.
 //     cannot open display ":9": no X server is reachable or it refused the connection
-// or nothing when one can (or when the platform needs no display: offscreen, minimal, and the
-// platforms Qt checks itself). Qt tries the fallbacks in order, so one usable platform is enough;
-// the reason given is that of the first.
-std::optional<QString> DisplayProblem(const DisplayEnvironment& environment, const X11Probe& probe);
+//     there is no Qt platform plugin "bogus" (there are: minimal, offscreen, xcb)
+// or nothing when one can (as far as can be told before Qt tries: a platform that needs no
+// display server is taken as usable once its plugin loads). Qt tries the fallbacks in order, so
+// one usable platform is enough; the reason given is that of the first. A QT_FONT_DPI above
+// kMaxFontDpi is refused before any platform is looked at.
+std::optional<QString> DisplayProblem(const DisplayEnvironment& environment,
+                                      const DisplayProbes& probes);
+
+// The probes that ask the system: the three below.
+DisplayProbes SystemDisplayProbes();
+
+// Looks for the platform plugin `platform` where Qt does (QT_QPA_PLATFORM_PLUGIN_PATH, then the
+// "platforms" folder under each plugin folder: QT_PLUGIN_PATH, Qt's own, the program's folder)
+// and loads its library, as Qt is about to.
+std::optional<QString> ProbePlatformPlugin(const QString& platform);
 
 // Opens and closes a connection to the X display `display` through libxcb (loaded at run time,
-// so the toolkit has no build dependency on it). Without libxcb it reports nothing: Qt's X11
-// plugin needs it anyway and says so itself.
+// so the toolkit has no build dependency on it), waiting at most kDisplayTimeout. Without
+// libxcb it reports nothing: Qt's X11 plugin needs it anyway and the plugin probe says so.
 std::optional<QString> ProbeX11Display(const QString& display);
+
+// Connects to the Wayland compositor at `socket` through libwayland-client (loaded at run
+// time) and waits at most kDisplayTimeout for it to answer one round trip.
+std::optional<QString> ProbeWaylandDisplay(const QString& socket);
 
 } // namespace toolkit

@@ -1,11 +1,14 @@
 #include "toolkit/forms/tapplication.h"
 
+#include "toolkit/base/quoted.h"
 #include "toolkit/forms/applicationtext.h"
 #include "toolkit/forms/displayenvironment.h"
 #include "toolkit/forms/tapplicationcore.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <algorithm>
 #include <cfenv>
@@ -49,14 +52,96 @@ QByteArray ProgramName(int argc, char** argv) {
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
+// Ends the process with one line on stderr and status 1, at once: Qt may be half started, and
+// neither its statics nor the application's destructors are fit to run.
+[[noreturn]] void ExitWith(const QByteArray& program, const QString& problem) {
+    std::fprintf(stderr, "%s: %s\n", program.constData(), problem.toUtf8().constData());
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 void ExitUnlessDisplayUsable(int argc, char** argv) {
-    const auto problem = DisplayProblem(CurrentDisplayEnvironment(argc, argv), ProbeX11Display);
+    const auto problem =
+        DisplayProblem(CurrentDisplayEnvironment(argc, argv), SystemDisplayProbes());
     if (problem) {
-        std::fprintf(stderr, "%s: %s\n", ProgramName(argc, argv).constData(),
-                     problem->toLocal8Bit().constData());
-        std::exit(1);
+        ExitWith(ProgramName(argc, argv), *problem);
     }
 }
+
+// While Qt starts its platform: holds back Qt's messages, and turns the fatal error Qt raises
+// when no platform plugin starts (or one gives up inside) into one line and status 1 instead of
+// an abort with a core dump. The messages held back go on to the usual handler once Qt is up.
+class PlatformStartGuard {
+public:
+    PlatformStartGuard(QByteArray program, const QString& platform) {
+        s_program = std::move(program);
+        s_platform = platform;
+        s_held.clear();
+        s_previous = qInstallMessageHandler(Hold);
+    }
+    ~PlatformStartGuard() {
+        qInstallMessageHandler(s_previous);
+        for (const Held& message : s_held) {
+            const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+            qt_message_output(message.type, context, message.text);
+        }
+        s_held.clear();
+    }
+    PlatformStartGuard(const PlatformStartGuard&) = delete;
+    PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;
+
+    // Why the platform that started is of no use, as far as Qt has said.
+    static QString Reason(const QString& fatal = {}) {
+        // Qt's closing words ("This application failed to start because no Qt platform plugin
+        // could be initialized...") say less than what the plugins said before them.
+        if (!fatal.isEmpty() && !fatal.startsWith(QLatin1String("This application failed"))) {
+            return fatal.section(QLatin1Char('\n'), 0, 0);
+        }
+        const Held* plugin = nullptr;
+        for (const Held& message : s_held) {
+            if (message.text.startsWith(QLatin1String("QStandardPaths:"))) {
+                continue;
+            }
+            if (message.category != "qt.qpa.plugin") {
+                return message.text.section(QLatin1Char('\n'), 0, 0);
+            }
+            if (plugin == nullptr) {
+                plugin = &message;
+            }
+        }
+        if (plugin != nullptr) {
+            return plugin->text.section(QLatin1Char('\n'), 0, 0);
+        }
+        return fatal.section(QLatin1Char('\n'), 0, 0);
+    }
+    // The platform as the user named it, for messages.
+    static QString Platform() {
+        const QString name = QGuiApplication::platformName().isEmpty()
+                                 ? s_platform
+                                 : QGuiApplication::platformName();
+        return name.isEmpty() ? QStringLiteral("the Qt platform")
+                              : QStringLiteral("the Qt platform ") + Quoted(name);
+    }
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray category;
+        QString text;
+    };
+
+    static void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtFatalMsg) {
+            ExitWith(s_program, Platform() + QStringLiteral(" could not start: ") + Reason(text));
+        }
+        s_held.push_back({type, QByteArray(context.category), text});
+    }
+
+    static inline QByteArray s_program;
+    static inline QString s_platform;
+    static inline std::vector<Held> s_held;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 // The floating-point environment of a fresh start: round to nearest, no flags raised.
 void RestoreFloatingPoint() {
@@ -94,10 +179,20 @@ void TApplication::Initialize(int& argc, char** argv) {
     m_argc = argc;
     m_argv.assign(argv, argv + argc);
     m_argv.push_back(nullptr);
-    m_core =
-        std::make_unique<TApplicationCore>(m_argc, m_argv.data(), [this](std::exception_ptr error) {
-            HandleException(std::move(error));
-        });
+    {
+        const PlatformStartGuard guard(ProgramName(argc, argv),
+                                       CurrentDisplayEnvironment(argc, argv).platform);
+        m_core = std::make_unique<TApplicationCore>(
+            m_argc, m_argv.data(),
+            [this](std::exception_ptr error) { HandleException(std::move(error)); });
+        // A platform without a screen (a frame buffer that is not there) starts, and Qt gives
+        // up only at the first window.
+        if (QGuiApplication::primaryScreen() == nullptr) {
+            ExitWith(ProgramName(argc, argv), PlatformStartGuard::Platform() +
+                                                  QStringLiteral(" has no screen: ") +
+                                                  PlatformStartGuard::Reason());
+        }
+    }
     // Hand back what Qt left of the command line.
     argc = m_argc;
     std::copy(m_argv.begin(), m_argv.begin() + m_argc + 1, argv);
