@@ -20,8 +20,15 @@ QString Quoted(const QString& text) {
     QString quoted;
     quoted.reserve(text.size() + 2);
     quoted.append(QLatin1Char('"'));
-    for (const QChar character : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar character = text[i];
         const char16_t unit = character.unicode();
+        if (character.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            // A character beyond the first 65,536: its low half is no escaped byte.
+            quoted.append(character);
+            quoted.append(text[++i]);
+            continue;
+        }
         switch (unit) {
         case u'\\':
             quoted.append(QLatin1String("\\\\"));
