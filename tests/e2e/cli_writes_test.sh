@@ -39,7 +39,7 @@ root=no
 disk=$E2E_TMP/disk
 mkdir "$disk"
 if [ $root = yes ] && mount -t tmpfs -o size=200k tmpfs "$disk" 2>/dev/null; then
-    trap 'umount "$disk" 2>/dev/null; e2e_cleanup' EXIT
+    trap 'umount "$disk" 2>/dev/null || true; e2e_cleanup' EXIT
     for name in old.pdf old.png old.csv small.svg; do
         case $name in
         *.svg) run --export "$disk/$name" --size 100x100 ;;
@@ -65,6 +65,7 @@ if [ $root = yes ] && mount -t tmpfs -o size=200k tmpfs "$disk" 2>/dev/null; the
     expect_error 1 "derivplot: cannot write \"$disk/big.png\": No space left on device"
     [ ! -e "$disk/big.png" ] || fail "a part of big.png is left"
     umount "$disk"
+    trap e2e_cleanup EXIT
 else
     echo "skipped the full disk: mounting a tmpfs needs root"
 fi
