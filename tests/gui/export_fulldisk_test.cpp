@@ -41,8 +41,9 @@ struct DiskCase {
     const char* name;
     ExportFormat format;
     int presses;
-    QSize size;  // of a picture; ignored for CSV
-    double room; // the free space left, as a share of what the file needs: < 1 cannot fit
+    QSize size;         // of a picture; ignored for CSV
+    double room;        // the free space left, as a share of what the file needs: < 1 cannot fit
+    qint64 shortBy = 0; // bytes less than that share
 };
 
 void PrintTo(const DiskCase& c, std::ostream* os) {
@@ -107,9 +108,10 @@ TEST_P(ExportOntoSmallDisk, FailsWithTheReasonAndKeepsTheOlderFileOrWritesItWhol
         ASSERT_EQ(older.write(kOlder), kOlder.size());
     }
     const QByteArray expected = Expected();
-    disk.Fill(static_cast<qint64>(expected.size() * c.room));
-    ASSERT_EQ(c.room < 1, disk.Free() < expected.size()) << "free " << disk.Free();
-    if (c.room < 1) {
+    const bool fits = c.room >= 1 && c.shortBy == 0;
+    disk.Fill(static_cast<qint64>(expected.size() * c.room) - c.shortBy);
+    ASSERT_EQ(fits, disk.Free() >= expected.size()) << "free " << disk.Free();
+    if (!fits) {
         try {
             Write(path);
             ADD_FAILURE() << "a file of " << expected.size() << " bytes fitted into "
@@ -144,8 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
         DiskCase{"svg_large_half", ExportFormat::Svg, 20, QSize(2000, 1500), 0.5},
         DiskCase{"pdf_large_half", ExportFormat::Pdf, 20, QSize(2000, 1500), 0.5},
         DiskCase{"csv_large_half", ExportFormat::Csv, 200, {}, 0.5},
-        // Short by less than a block of rows.
+        // Short by less than a block of rows, and by less than a buffer of 16 KB: the last
+        // write is the one that fails, or only the final flush.
         DiskCase{"csv_large_nearly", ExportFormat::Csv, 200, {}, 0.999},
+        DiskCase{"csv_short_by_one_page", ExportFormat::Csv, 176, {}, 1, 4096},
+        DiskCase{"pdf_short_by_one_page", ExportFormat::Pdf, 20, QSize(2000, 1500), 1, 4096},
         // Enough room: the whole file.
         DiskCase{"png_fits", ExportFormat::Png, 1, QSize(689, 385), 1.5},
         DiskCase{"csv_fits", ExportFormat::Csv, 20, {}, 1.5}),
