@@ -4,6 +4,7 @@
 // display. One that fits is written whole.
 #include "app/seriescsv.h"
 #include "support/events.h"
+#include "support/named.h"
 #include "support/smalldisk.h"
 #include "toolkit/chart/export/chartexport.h"
 #include "toolkit/chart/export/filewriter.h"
@@ -23,6 +24,8 @@
 #include <string>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using testing_disk::SmallDisk;
 using toolkit::Application;
@@ -45,10 +48,6 @@ struct DiskCase {
     double room;        // the free space left, as a share of what the file needs: < 1 cannot fit
     qint64 shortBy = 0; // bytes less than that share
 };
-
-void PrintTo(const DiskCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ExportOntoSmallDisk : public ::testing::TestWithParam<DiskCase> {
 protected:
@@ -154,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Enough room: the whole file.
         DiskCase{"png_fits", ExportFormat::Png, 1, QSize(689, 385), 1.5},
         DiskCase{"csv_fits", ExportFormat::Csv, 20, {}, 1.5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 // Ctrl+S onto a full disk: the error display says why, the older file stays.
 TEST(SaveOntoFullDisk, CtrlSShowsTheReasonAndKeepsTheOlderFile) {

@@ -1,5 +1,6 @@
 // File names as bytes and names in messages: any byte string survives the trip through a
 // QString exactly, and a quoted name is always one line that tells its bytes apart.
+#include "support/named.h"
 #include "toolkit/base/filename.h"
 #include "toolkit/base/quoted.h"
 
@@ -12,6 +13,8 @@
 
 namespace {
 
+using testing_named::PrintTo;
+
 using toolkit::FileNameBytes;
 using toolkit::FileNameFromBytes;
 using toolkit::Quoted;
@@ -22,10 +25,6 @@ struct NameCase {
     // The name as a message quotes it (UTF-8).
     const char* quoted;
 };
-
-void PrintTo(const NameCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class FileNameRoundTrip : public ::testing::TestWithParam<NameCase> {};
 
@@ -56,6 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"c1_control_and_line_separator", "\xc2\x85\xe2\x80\xa8", R"("\u0085\u2028")"},
         NameCase{"quote_and_backslash", "say \"a\\b\"", R"("say \"a\\b\"")"},
         NameCase{"empty", "", R"("")"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 } // namespace

@@ -1,6 +1,7 @@
 // The file writer against what a path can name: a new or older regular file, links to files,
 // dangling links, FIFOs, character devices, sockets, folders, names too long, names that are not
 // UTF-8. Each case sets up a folder, writes, and checks the message and what is on disk after.
+#include "support/named.h"
 #include "toolkit/base/filename.h"
 #include "toolkit/chart/export/filewriter.h"
 
@@ -28,6 +29,8 @@
 #include <unistd.h>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using toolkit::FileNameBytes;
 using toolkit::FileNameFromBytes;
@@ -90,10 +93,6 @@ struct TargetCase {
     std::function<void(const QByteArray& dir)> check;
     bool needsRoot = false;
 };
-
-void PrintTo(const TargetCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class WriteTarget : public ::testing::TestWithParam<TargetCase> {
 protected:
@@ -324,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(Entries(dir), QList<QByteArray>{"bad\xff\xfe.csv"});
                        EXPECT_EQ(ReadAll(dir + "bad\xff\xfe.csv"), kContents);
                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 // A FIFO with a reader gets the contents as written, and stays a FIFO; one whose reader leaves
 // early fails with the reason, and the process lives on (no SIGPIPE).
