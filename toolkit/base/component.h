@@ -1,7 +1,8 @@
 #pragma once
 // toolkit/base/: what forms and charts share. TColor and the system colours (colour.h, Qt-free)
 // and their Qt colours and names (qtcolour.h), fonts as descriptions give them (tfont.h), string
-// lists (tstrings.h), names quoted in messages (quoted.h), and the component conventions below.
+// lists (tstrings.h), names quoted in messages (quoted.h), file names as the system's bytes
+// (filename.h), and the component conventions below.
 //
 // Conventions every component class of the toolkit follows, so that the stored-description
 // loader can create and set it up knowing nothing but its meta-object:
