@@ -2,9 +2,16 @@
 #include "toolkit/forms/tapplication.h"
 #include "ui/unit1.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+
 using toolkit::Application;
 
 int main(int argc, char* argv[]) {
+    // Exported pictures name the program and its version; docks and task lists match the window
+    // to the installed desktop entry by its name (the Wayland app id).
+    QCoreApplication::setApplicationVersion(QStringLiteral(DERIVPLOT_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(DERIVPLOT_APP_ID));
     if (const auto status = RunCommandLine(argc, argv)) {
         return *status;
     }

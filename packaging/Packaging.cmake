@@ -14,8 +14,6 @@ endif()
 
 include(GNUInstallDirs)
 
-set(DERIVPLOT_APP_ID "org.derivplot.derivplot" CACHE STRING
-  "Reverse-DNS id of the application: the desktop entry's and the AppStream metainfo's name")
 set(DERIVPLOT_HOMEPAGE "https://derivplot.example" CACHE STRING
   "Project home page; the AppStream screenshot is its docs/screenshot.png")
 set(DERIVPLOT_MAINTAINER "derivplot developers <derivplot@derivplot.example>" CACHE STRING
@@ -60,6 +58,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's Arial and MS Sans Serif text is drawn in Liberation Sans; Qt loads fonts through
 # fontconfig at run time, so no linked library brings them in.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+# Where only a Wayland display is there (no XWayland), Qt needs its Wayland platform plugin.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 # Source packages are made from the repository, not by CPack.
 set(CPACK_SOURCE_GENERATOR "")
 

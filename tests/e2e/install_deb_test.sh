@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package that `cpack -G DEB` makes from the build: named and versioned as the
 # program, depending on the runtime packages of the libraries it links (found by
-# dpkg-shlibdeps) and on the fonts it draws with, and holding the installed files under /usr.
+# dpkg-shlibdeps) and on the fonts it draws with, recommending Qt's Wayland plugin, and holding
+# the installed files under /usr.
 source "$(dirname "$0")/lib.sh"
 program=$1
 build=$(cd "$(dirname "$program")/.." && pwd)
@@ -25,6 +26,9 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6
     libqcustomplot2.1-qt6 fonts-liberation2; do
     grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
+# Qt's Wayland plugin, for sessions with no XWayland: recommended, not required.
+[ "$(dpkg-deb -f "$deb" Recommends)" = "qt6-wayland" ] ||
+    fail "Recommends is '$(dpkg-deb -f "$deb" Recommends)', expected qt6-wayland"
 dpkg-deb -I "$deb" | grep -q '^ Maintainer: .*<.*@.*>' || fail "no maintainer address"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$E2E_TMP/contents"

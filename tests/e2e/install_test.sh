@@ -25,13 +25,12 @@ desktop=${entries[0]}
 id=$(basename "$desktop" .desktop)
 [[ $id =~ ^[a-z][a-z0-9]*(\.[a-z][a-z0-9_-]*){2,}$ ]] || fail "desktop entry id '$id' is not reverse-DNS"
 for line in '[Desktop Entry]' 'Type=Application' 'Name=derivplot' 'Exec=derivplot' \
-    'Icon=derivplot' 'Categories=Education;Science;Math;'; do
+    'Icon=derivplot' 'StartupWMClass=derivplot' 'Categories=Education;Science;Math;'; do
     grep -qxF "$line" "$desktop" || fail "desktop entry lacks '$line'"
 done
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$desktop" >"$E2E_TMP/desktop.log" 2>&1 ||
-        fail "desktop-file-validate: $(cat "$E2E_TMP/desktop.log")"
-fi
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is not installed"
+desktop-file-validate "$desktop" >"$E2E_TMP/desktop.log" 2>&1 ||
+    fail "desktop-file-validate: $(cat "$E2E_TMP/desktop.log")"
 
 # Icons: the 32x32 PNG has MAINICON's pixels; the SVG draws the same picture at any size.
 png=$usr/share/icons/hicolor/32x32/apps/derivplot.png
@@ -57,10 +56,9 @@ awk -v d="$distance" 'BEGIN { exit !(d < 0.35) }' || fail "scalable icon looks u
 # AppStream metainfo: valid, and naming this application, its desktop entry and its release.
 metainfo=$usr/share/metainfo/$id.metainfo.xml
 [ -f "$metainfo" ] || fail "no $id.metainfo.xml"
-if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net "$metainfo" >"$E2E_TMP/appstream.log" 2>&1 ||
-        fail "appstreamcli validate: $(cat "$E2E_TMP/appstream.log")"
-fi
+command -v appstreamcli >/dev/null || fail "appstreamcli is not installed"
+appstreamcli validate --no-net "$metainfo" >"$E2E_TMP/appstream.log" 2>&1 ||
+    fail "appstreamcli validate: $(cat "$E2E_TMP/appstream.log")"
 python3 - "$metainfo" "$id" "${version#derivplot }" <<'EOF' || fail "metainfo content"
 import sys, xml.etree.ElementTree as ET
 path, app_id, version = sys.argv[1:]

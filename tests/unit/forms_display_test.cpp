@@ -94,6 +94,35 @@ DisplayEnvironment Env(QString platform, QString display, QString wayland = {},
             std::move(runtime),  std::move(session), std::move(fontDpi)};
 }
 
+// The platform the application asks Qt for in an environment.
+struct PlatformCase {
+    const char* name;
+    DisplayEnvironment environment;
+    const char* platform;
+};
+
+class ChosenPlatformTest : public testing::TestWithParam<PlatformCase> {};
+
+TEST_P(ChosenPlatformTest, PrefersX11WhereADisplayIsNamed) {
+    EXPECT_EQ(toolkit::ChosenPlatform(GetParam().environment), GetParam().platform);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, ChosenPlatformTest,
+    testing::Values(
+        PlatformCase{"given_platform_stays", Env("wayland", ":0", "wayland-1"), "wayland"},
+        PlatformCase{"given_list_stays", Env("offscreen;xcb", ":0"), "offscreen;xcb"},
+        PlatformCase{"x11_only", Env("", ":0"), "xcb"},
+        // XWayland: the stored window position holds there, and Qt on Wayland cannot place it.
+        PlatformCase{"wayland_session_with_xwayland",
+                     Env("", ":0", "wayland-0", "/run/user/1", "wayland"), "xcb"},
+        PlatformCase{"wayland_only", Env("", "", "wayland-0", "/run/user/1", "wayland"), "wayland"},
+        PlatformCase{"wayland_only_without_session_type", Env("", "", "wayland-0"), "wayland"},
+        PlatformCase{"wayland_session_nothing_named", Env("", "", "", "/run/user/1", "wayland"),
+                     "wayland;xcb"},
+        PlatformCase{"nothing_at_all", Env("", ""), "xcb"}),
+    testing_named::CaseName());
+
 INSTANTIATE_TEST_SUITE_P(
     Environments, DisplayProblemTest,
     testing::Values(
@@ -121,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ""},
         DisplayCase{"wayland_session_without_x11", Env("", "", "wayland-1", "$RUNTIME", "wayland"),
                     ""},
-        DisplayCase{"x11_session_ignores_wayland", Env("", "", "wayland-1", "$RUNTIME", "x11"),
-                    "cannot open display: DISPLAY is not set"},
+        DisplayCase{"only_wayland_named_in_an_x11_session",
+                    Env("", "", "wayland-1", "$RUNTIME", "x11"), ""},
         // Plugins: a name Qt finds no plugin for, or one whose library does not load.
         DisplayCase{"unknown_plugin", Env("bogus", ":0"), R"(no plugin "bogus")"},
         DisplayCase{"unloadable_plugin", Env("broken", ":0"), "cannot be loaded"},
@@ -192,6 +221,25 @@ TEST(InitializeDeathTest, ExitsWithOneLineWhenTheDisplayCannotBeOpened) {
     EXPECT_EXIT(initialize(), testing::ExitedWithCode(1),
                 "^derivplot: cannot open display \":187\": no X server is reachable or it "
                 "refused the connection\n$");
+}
+
+// Without a platform named, Initialize() picks Wayland where only a Wayland display is named,
+// and says so when it cannot be opened.
+TEST(InitializeDeathTest, ChoosesWaylandWhereOnlyAWaylandDisplayIsNamed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto initialize = [] {
+        unsetenv("QT_QPA_PLATFORM");
+        unsetenv("DISPLAY");
+        setenv("WAYLAND_DISPLAY", "wayland-none", 1);
+        setenv("XDG_RUNTIME_DIR", "/nonexistent", 1);
+        char program[] = "/usr/bin/derivplot";
+        char* argv[] = {program, nullptr};
+        int argc = 1;
+        toolkit::Application.Initialize(argc, argv);
+    };
+    EXPECT_EXIT(initialize(), testing::ExitedWithCode(1),
+                "^derivplot: cannot open Wayland display \"wayland-none\": no compositor at "
+                "\"/nonexistent/wayland-none\"\n$");
 }
 
 // With -platform offscreen on the command line no display is needed; Qt takes its options out

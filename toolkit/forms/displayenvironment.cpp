@@ -36,11 +36,7 @@ std::optional<QString> OptionValue(int argc, char** argv, const char* option) {
 // The platform names Qt will try, in order, without their options: split and lower-cased as Qt
 // does it, and not trimmed, since Qt looks " xcb" up as it stands.
 QStringList PlatformCandidates(const DisplayEnvironment& environment) {
-    QString spec = environment.platform;
-    if (spec.isEmpty()) {
-        spec = environment.sessionType == QLatin1String("wayland") ? QStringLiteral("wayland;xcb")
-                                                                   : QStringLiteral("xcb");
-    }
+    const QString spec = ChosenPlatform(environment);
     QStringList candidates;
     for (const QString& entry : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList parts = entry.split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -201,6 +197,20 @@ DisplayEnvironment CurrentDisplayEnvironment(int argc, char** argv) {
     environment.sessionType = qEnvironmentVariable("XDG_SESSION_TYPE");
     environment.fontDpi = qEnvironmentVariable("QT_FONT_DPI");
     return environment;
+}
+
+QString ChosenPlatform(const DisplayEnvironment& environment) {
+    if (!environment.platform.isEmpty()) {
+        return environment.platform;
+    }
+    if (!environment.x11Display.isEmpty()) {
+        return QStringLiteral("xcb");
+    }
+    if (!environment.waylandDisplay.isEmpty()) {
+        return QStringLiteral("wayland");
+    }
+    return environment.sessionType == QLatin1String("wayland") ? QStringLiteral("wayland;xcb")
+                                                               : QStringLiteral("xcb");
 }
 
 std::optional<QString> DisplayProblem(const DisplayEnvironment& environment,

@@ -44,7 +44,13 @@ inline constexpr std::chrono::milliseconds kDisplayTimeout{3000};
 // The environment of this process and its command line.
 DisplayEnvironment CurrentDisplayEnvironment(int argc, char** argv);
 
-// Why no platform that Qt would try can start, e.g.
+// The platform the application runs on: the one given, else X11 ("xcb") wherever an X display
+// is named (under a Wayland session that is XWayland, where a window opens at the position it
+// asks for, which a Wayland client cannot choose), else Wayland where only a Wayland display is
+// named, else Qt's own default ("wayland;xcb" in a Wayland session, "xcb" elsewhere).
+QString ChosenPlatform(const DisplayEnvironment& environment);
+
+// Why no platform of ChosenPlatform() can start, e.g.
 //     cannot open display ":9": no X server is reachable or it refused the connection
 //     there is no Qt platform plugin "bogus" (there are: minimal, offscreen, xcb)
 // or nothing when one can (as far as can be told before Qt tries: a platform that needs no

@@ -6,7 +6,9 @@
 #include "toolkit/forms/tapplicationcore.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -20,6 +22,8 @@ namespace toolkit {
 TApplication Application;
 
 namespace {
+
+const QString kMainIcon = QStringLiteral(":/icons/MAINICON.ico");
 
 // The message of a caught exception.
 QString MessageOf(std::exception_ptr error) {
@@ -60,9 +64,14 @@ QByteArray ProgramName(int argc, char** argv) {
     std::_Exit(1);
 }
 
-void ExitUnlessDisplayUsable(int argc, char** argv) {
-    const auto problem =
-        DisplayProblem(CurrentDisplayEnvironment(argc, argv), SystemDisplayProbes());
+// Tells Qt which platform to run on (see ChosenPlatform), unless the command line or the
+// environment has, and exits when it cannot start.
+void StartOnUsablePlatform(int argc, char** argv) {
+    const DisplayEnvironment environment = CurrentDisplayEnvironment(argc, argv);
+    if (environment.platform.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", ChosenPlatform(environment).toLocal8Bit());
+    }
+    const auto problem = DisplayProblem(environment, SystemDisplayProbes());
     if (problem) {
         ExitWith(ProgramName(argc, argv), *problem);
     }
@@ -174,7 +183,7 @@ void TApplication::SetErrorDisplay(ErrorDisplay display) {
 void TApplication::Initialize(int& argc, char** argv) {
     Q_ASSERT_X(QCoreApplication::instance() == nullptr, "TApplication::Initialize",
                "the Qt application already exists");
-    ExitUnlessDisplayUsable(argc, argv);
+    StartOnUsablePlatform(argc, argv);
     RestoreFloatingPoint();
     m_argc = argc;
     m_argv.assign(argv, argv + argc);
@@ -199,6 +208,10 @@ void TApplication::Initialize(int& argc, char** argv) {
     // The window manager's class name (WM_CLASS) and the error box's title. The display name
     // stays unset: Qt would append it to every window caption.
     QCoreApplication::setApplicationName(Title());
+    // The program's icon, MAINICON, is every window's icon and the application's.
+    if (QFile::exists(kMainIcon)) {
+        QApplication::setWindowIcon(QIcon(kMainIcon));
+    }
     // Only the main form's closing ends the program.
     m_core->setQuitOnLastWindowClosed(false);
 }

@@ -48,9 +48,13 @@ public:
     void SetErrorDisplay(ErrorDisplay display);
 
     // actions:
-    // Creates the Qt application. First checks that the platform's display can be opened; if it
-    // cannot, prints one line saying why to stderr and exits with status 1 (Qt itself would abort
-    // with a core dump). Qt removes the options it understands from argc and argv.
+    // Creates the Qt application. Unless the command line or QT_QPA_PLATFORM names a platform,
+    // picks one by ChosenPlatform() (X11 wherever DISPLAY is set, so that a window opens where
+    // it asks to, also under a Wayland session). First checks that the platform's display can be
+    // opened; if it cannot, prints one line saying why to stderr and exits with status 1 (Qt
+    // itself would abort with a core dump). Qt removes the options it understands from argc and
+    // argv. The resource :/icons/MAINICON.ico, where the program has one, becomes the icon of the
+    // application and of every window.
     void Initialize(int& argc, char** argv);
     // Creates a form of class T, owned by the application. `reference` is set before T's
     // constructor runs, so the form's own code can use it; if the constructor throws,
