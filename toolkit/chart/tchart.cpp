@@ -3,6 +3,7 @@
 #include "toolkit/base/component.h"
 #include "toolkit/base/qtcolour.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
+#include "toolkit/chart/interaction/chartmenu.h"
 #include "toolkit/chart/interaction/chartshortcuts.h"
 #include "toolkit/chart/render/plainticker.h"
 #include "toolkit/chart/settings/chartfont.h"
@@ -77,11 +78,14 @@ TChart::TChart(QObject* owner)
     connect(m_legendSettings, &TChartLegend::Changed, this, &TChart::QueueReplot);
     m_interaction = new ChartInteraction(*this);
     m_shortcuts = new ChartShortcuts(*this);
+    m_menu = new ChartMenu(*this);
     QueueReplot();
 }
 
 TChart::~TChart() {
-    // The mouse handling watches the chart's events, which go on while the widget is taken apart.
+    // The menu follows the chart's redraws, and the mouse handling watches the chart's events,
+    // which go on while the widget is taken apart.
+    delete m_menu;
     delete m_interaction;
     // The series call back into the chart while they go, so they go first.
     m_closing = true;

@@ -14,8 +14,10 @@
 // becomes a full redraw only when the axis ranges have changed. The series are drawn on a buffered
 // layer of their own, so redrawing them leaves the title, legend and axes as they are.
 //
-// The mouse zooms and pans and shows a trace readout (ChartInteraction), and the window's Copy
-// and Save keys copy or save a picture of the chart (ChartShortcuts); both are on from the start.
+// The mouse zooms and pans and shows a trace readout (ChartInteraction), the window's Copy and
+// Save keys copy or save a picture of the chart (ChartShortcuts), and a right click or the Menu
+// key opens the chart's menu of those commands and of zooming (ChartMenu); all are on from the
+// start.
 
 #include "toolkit/base/colour.h"
 #include "toolkit/chart/render/legendbox.h"
@@ -30,6 +32,7 @@
 namespace toolkit {
 
 class ChartInteraction;
+class ChartMenu;
 class ChartShortcuts;
 class TLineSeries;
 
@@ -78,6 +81,7 @@ public:
     QCPLayer* SeriesLayer() const { return m_seriesLayer; }
     ChartInteraction* Interaction() const { return m_interaction; }
     ChartShortcuts* Shortcuts() const { return m_shortcuts; }
+    ChartMenu* Menu() const { return m_menu; }
     // Whether the axes follow the data (the default) or keep the ranges set on xAxis and yAxis.
     bool AutomaticAxes() const { return m_automaticAxes; }
     // The default colour of the index-th series: red, green, yellow, blue, ...
@@ -154,6 +158,7 @@ private:
     QCPLayer* m_seriesLayer = nullptr;
     ChartInteraction* m_interaction = nullptr;
     ChartShortcuts* m_shortcuts = nullptr;
+    ChartMenu* m_menu = nullptr;
 
     int m_tabOrder = 0;
     bool m_view3D = false;

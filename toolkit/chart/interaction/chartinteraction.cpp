@@ -118,6 +118,7 @@ bool ChartInteraction::eventFilter(QObject* watched, QEvent* event) {
         m_readout->ClearPointer();
         break;
     case QEvent::Hide:
+        m_rightPress.reset();
         CancelDrag();
         m_readout->ClearPointer();
         break;
@@ -128,6 +129,9 @@ bool ChartInteraction::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ChartInteraction::Press(const QMouseEvent& event) {
+    if (event.button() == Qt::RightButton && m_drag == Drag::None) {
+        m_rightPress = event.position();
+    }
     if (m_drag != Drag::None || !OnPlotArea(event.position())) {
         return; // a second button during a drag, or a press off the plot
     }
@@ -139,6 +143,9 @@ void ChartInteraction::Press(const QMouseEvent& event) {
 }
 
 void ChartInteraction::Move(const QMouseEvent& event) {
+    if (m_rightPress && !event.buttons().testFlag(Qt::RightButton)) {
+        m_rightPress.reset(); // the release went elsewhere
+    }
     if (m_drag == Drag::None) {
         Hover(event.position());
         return;
@@ -156,6 +163,15 @@ void ChartInteraction::Move(const QMouseEvent& event) {
 }
 
 void ChartInteraction::Release(const QMouseEvent& event) {
+    if (event.button() == Qt::RightButton && m_rightPress) {
+        const bool clicked = !m_panned && !Beyond(event.position(), *m_rightPress);
+        m_rightPress.reset();
+        if (clicked) {
+            CancelDrag();
+            emit MenuRequested(event.position().toPoint());
+            return;
+        }
+    }
     if (m_drag == Drag::None || event.button() != DragButton()) {
         return;
     }
@@ -184,11 +200,21 @@ bool ChartInteraction::Wheel(const QWheelEvent& event) {
     if (m_drag != Drag::None || delta == 0 || !m_chart.HasData() || !OnPlotArea(event.position())) {
         return false;
     }
-    const double factor = std::pow(kWheelZoom, delta / kNotch);
-    const Anchor anchor{DataAt(event.position()), event.position()};
+    ZoomAbout(event.position(), std::pow(kWheelZoom, delta / kNotch));
+    return true; // the wheel zoomed: it does not scroll the window as well
+}
+
+void ChartInteraction::ZoomAbout(QPointF pixel, double factor) {
+    if (m_drag != Drag::None || !m_chart.HasData()) {
+        return;
+    }
+    const Anchor anchor{DataAt(pixel), pixel};
     SetView(ScaledAbout(m_chart.xAxis->range(), factor, anchor.data.x()),
             ScaledAbout(m_chart.yAxis->range(), factor, anchor.data.y()), &anchor);
-    return true; // the wheel zoomed: it does not scroll the window as well
+}
+
+bool ChartInteraction::Beyond(QPointF position, QPointF start) {
+    return (position - start).manhattanLength() >= QApplication::startDragDistance();
 }
 
 bool ChartInteraction::OnPlotArea(QPointF position) const {
@@ -251,8 +277,8 @@ void ChartInteraction::Zoom(QPointF from, QPointF to) {
 }
 
 void ChartInteraction::PanTo(QPointF position) {
-    if (position == m_start && !m_panned) {
-        return;
+    if (!m_panned && !Beyond(position, m_start)) {
+        return; // still a click, which may open the menu
     }
     m_panned = true;
     // The view of the drag's start, moved so that the point grabbed is under the pointer.

@@ -9,7 +9,9 @@
 //   to the right of its start and more than kZoomThreshold pixels below it zooms into the rectangle
 //   dragged (the rubber band shows it meanwhile); any other left drag, and a left click, restores
 //   the automatic scale.
-// - A right-button drag pans: the data point under the pointer at the press stays under it.
+// - A right-button drag pans: the data point under the pointer at the press stays under it. The
+//   pan starts once the pointer has moved QApplication::startDragDistance() pixels; a right
+//   click that ends before that asks for the chart's menu (MenuRequested).
 // - The wheel zooms both axes around the point under the pointer, which stays where it is: each
 //   notch towards the screen keeps kWheelZoom of both ranges, each notch back widens them by
 //   1 / kWheelZoom.
@@ -28,6 +30,7 @@
 #include <QPointF>
 
 #include <memory>
+#include <optional>
 
 #include <qcustomplot.h>
 
@@ -62,9 +65,17 @@ public:
     // actions:
     // The axes follow the data again.
     void RestoreScale();
+    // Scales both axis ranges by `factor` (below 1 zooms in) about the data point under `pixel`
+    // (chart pixels), which stays where it is: what a wheel turn does there. Does nothing without
+    // data, during a drag, or where the axes cannot take the new ranges.
+    void ZoomAbout(QPointF pixel, double factor);
     // Ends a drag in progress without zooming or restoring; a pan goes back to the view it
     // started from. Does nothing outside a drag.
     void CancelDrag();
+
+signals:
+    // A right click that did not pan, at `position` in chart pixels.
+    void MenuRequested(QPoint position);
 
 protected:
     // reimplemented virtual methods:
@@ -76,7 +87,10 @@ private:
     void Release(const QMouseEvent& event);
     void DoubleClick(const QMouseEvent& event);
     bool Wheel(const QWheelEvent& event);
+    // Whether the pointer has gone far enough from `start` for a drag rather than a click.
+    static bool Beyond(QPointF position, QPointF start);
     bool OnPlotArea(QPointF position) const;
+
     void Hover(QPointF position);
     void BeginDrag(Drag kind, QPointF position);
     void EndDrag();
@@ -107,6 +121,8 @@ private:
     QCPRange m_startY;
     bool m_startAutomatic = true;
     bool m_panned = false; // the pan has moved the view
+    // Where the right button went down on the chart, while it is held.
+    std::optional<QPointF> m_rightPress;
     // Watches the application's keys for Esc while a drag is in progress; none otherwise.
     std::unique_ptr<QObject> m_escapeFilter;
 };

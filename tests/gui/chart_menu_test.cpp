@@ -1,0 +1,309 @@
+// The chart's context menu and the keys of its commands on the main form, on the offscreen
+// platform: opened by a right click, the Menu key and Shift+F10, its items and their keys, which
+// items are enabled when, and that the keyboard focus stays on the button throughout.
+#include "support/events.h"
+#include "toolkit/chart/interaction/chartinteraction.h"
+#include "toolkit/chart/interaction/chartmenu.h"
+#include "toolkit/chart/interaction/chartshortcuts.h"
+#include "toolkit/chart/tchart.h"
+#include "toolkit/chart/tlineseries.h"
+#include "toolkit/forms/tapplication.h"
+#include "ui/unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using testing_events::Settle;
+
+using toolkit::Application;
+using toolkit::ChartInteraction;
+using toolkit::ChartMenu;
+using Command = toolkit::ChartMenu::Command;
+
+// Qt's warnings about shortcuts while a test runs, such as an ambiguous one.
+QStringList g_warnings;
+
+void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg && text.contains(QLatin1String("shortcut"), Qt::CaseInsensitive)) {
+        g_warnings.append(text);
+    }
+}
+
+class ChartMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_warnings.clear();
+        m_previousHandler = qInstallMessageHandler(CollectWarnings);
+        Application.SetErrorDisplay(
+            [this](const QString&, const QString& text) { errors.append(text); });
+        Application.CreateForm(Form1);
+        form = Form1;
+        ASSERT_NE(form, nullptr);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        chart = form->Chart1;
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), form->Button1);
+        chart->Shortcuts()->SetErrorDisplay([this](const QString& text) { errors.append(text); });
+    }
+    void TearDown() override {
+        if (QMenu* open = menu().Shown()) {
+            open->close();
+            Settle();
+        }
+        EXPECT_EQ(QApplication::focusWidget(), form->Button1) << "the focus moved";
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('\n').toStdString();
+        delete form;
+        Form1 = nullptr;
+        Application.SetErrorDisplay({});
+        qInstallMessageHandler(m_previousHandler);
+    }
+
+    ChartMenu& menu() const { return *chart->Menu(); }
+    QAction* Action(Command command) const { return menu().Action(command); }
+    void Press() {
+        form->Button1->click();
+        Settle();
+    }
+    QPoint Centre() const { return chart->PlotArea().center(); }
+    // A right button press and release, moving by `moved` in between.
+    void RightClick(QPoint at, QPoint moved = {}) {
+        QTest::mousePress(chart, Qt::RightButton, Qt::NoModifier, at);
+        if (!moved.isNull()) {
+            QTest::mouseMove(chart, at + moved);
+        }
+        QTest::mouseRelease(chart, Qt::RightButton, Qt::NoModifier, at + moved);
+        Settle();
+    }
+    // A key as the user types it: to the open menu if there is one, else where the focus is.
+    static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::activePopupWidget();
+        if (target == nullptr) {
+            target = QApplication::focusWidget();
+        }
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+        Settle();
+    }
+    QCPRange XRange() const { return chart->xAxis->range(); }
+    QCPRange YRange() const { return chart->yAxis->range(); }
+
+    TForm1* form = nullptr;
+    toolkit::TChart* chart = nullptr;
+    QStringList errors;
+    QtMessageHandler m_previousHandler = nullptr;
+};
+
+// Each item: its text without the mnemonic, the key the menu shows for it.
+struct ItemCase {
+    Command command;
+    const char* text;
+    QKeySequence key;
+};
+
+TEST_F(ChartMenuTest, ARightClickOpensTheMenuAtThePointerWithEveryItemAndItsKey) {
+    const QPoint at = Centre() + QPoint(-40, 20);
+    RightClick(at);
+    QMenu* open = menu().Shown();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->pos(), chart->mapToGlobal(at));
+    const ItemCase items[] = {
+        {Command::Copy, "Copy image", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {Command::Save, "Save image as…", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {Command::ExportSamples, "Export samples as CSV…", QKeySequence()},
+        {Command::ZoomIn, "Zoom in", QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+        {Command::ZoomOut, "Zoom out", QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        {Command::ResetView, "Reset view", QKeySequence(Qt::CTRL | Qt::Key_0)},
+    };
+    const QList<QAction*> shown = open->actions();
+    ASSERT_EQ(shown.size(), 7); // with the separator between the picture and the view
+    EXPECT_TRUE(shown[3]->isSeparator());
+    int row = 0;
+    for (const ItemCase& item : items) {
+        QAction* action = shown[row == 3 ? ++row : row];
+        ++row;
+        EXPECT_EQ(action, Action(item.command));
+        EXPECT_EQ(action->text().remove(QLatin1Char('&')), QString::fromUtf8(item.text));
+        EXPECT_EQ(action->shortcut(), item.key) << item.text;
+        EXPECT_TRUE(action->isShortcutVisibleInContextMenu());
+        EXPECT_TRUE(action->isVisible());
+    }
+    // Drawn in the window's face, not the system's.
+    EXPECT_EQ(open->font().family(), form->font().family());
+}
+
+// The keys that open the menu from the keyboard, with the focus on the button.
+struct OpenKeyCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+class ChartMenuKeys : public ChartMenuTest, public ::testing::WithParamInterface<OpenKeyCase> {};
+
+TEST_P(ChartMenuKeys, OpenTheMenuOverThePlotsCentreAndLeaveTheButtonAlone) {
+    Press();
+    Key(GetParam().key, GetParam().modifiers);
+    QMenu* open = menu().Shown();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->pos(), chart->mapToGlobal(Centre()));
+    EXPECT_EQ(form->Series1->Count(), 629) << "the key pressed the button";
+    // Esc closes the menu and nothing else; Enter then presses the button, as before.
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(menu().Shown(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+    EXPECT_TRUE(chart->AutomaticAxes());
+    Key(Qt::Key_Return);
+    EXPECT_EQ(form->Series1->Count(), 1258);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ChartMenuKeys,
+                         ::testing::Values(OpenKeyCase{"menu_key", Qt::Key_Menu, Qt::NoModifier},
+                                           OpenKeyCase{"shift_f10", Qt::Key_F10,
+                                                       Qt::ShiftModifier}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChartMenuTest, TheMenuKeyOpensAtThePointerWhenItRestsOnThePlot) {
+    Press();
+    const QPoint at = Centre() + QPoint(60, -30);
+    testing_events::Hover(chart, at);
+    Key(Qt::Key_Menu);
+    ASSERT_NE(menu().Shown(), nullptr);
+    EXPECT_EQ(menu().Shown()->pos(), chart->mapToGlobal(at));
+}
+
+TEST_F(ChartMenuTest, ARightDragPansAndOpensNoMenu) {
+    Press();
+    const QCPRange before = XRange();
+    RightClick(Centre(), QPoint(60, 0));
+    EXPECT_EQ(menu().Shown(), nullptr);
+    EXPECT_FALSE(chart->AutomaticAxes());
+    EXPECT_DOUBLE_EQ(XRange().size(), before.size());
+    EXPECT_LT(XRange().lower, before.lower);
+}
+
+TEST_F(ChartMenuTest, ARightClickThatTremblesAFewPixelsIsStillAClick) {
+    Press();
+    ASSERT_GT(QApplication::startDragDistance(), 2);
+    RightClick(Centre(), QPoint(1, 1));
+    EXPECT_NE(menu().Shown(), nullptr);
+    EXPECT_TRUE(chart->AutomaticAxes()) << "the click panned";
+}
+
+TEST_F(ChartMenuTest, ARightClickOffThePlotOpensTheMenuToo) {
+    RightClick(QPoint(5, 5)); // the chart's margin, above the title
+    EXPECT_NE(menu().Shown(), nullptr);
+}
+
+// Which items are enabled in each state of the chart.
+TEST_F(ChartMenuTest, ItemsThatWouldDoNothingAreDisabledNotHidden) {
+    const auto enabled = [this] {
+        menu().UpdateActions();
+        QStringList names;
+        for (Command command : {Command::Copy, Command::Save, Command::ExportSamples,
+                                Command::ZoomIn, Command::ZoomOut, Command::ResetView}) {
+            if (Action(command)->isEnabled()) {
+                names.append(Action(command)->text().remove(QLatin1Char('&')));
+            }
+        }
+        return names;
+    };
+    // Before any point: the picture (title and legend) can be had, the view cannot change.
+    EXPECT_EQ(enabled(), QStringList({"Copy image", "Save image as…"}));
+    Press();
+    EXPECT_EQ(enabled(), QStringList({"Copy image", "Save image as…", "Zoom in", "Zoom out"}));
+    Key(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(enabled(),
+              QStringList({"Copy image", "Save image as…", "Zoom in", "Zoom out", "Reset view"}));
+    Key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(enabled(), QStringList({"Copy image", "Save image as…", "Zoom in", "Zoom out"}));
+    // Every item stays in the menu whatever its state.
+    RightClick(Centre());
+    ASSERT_NE(menu().Shown(), nullptr);
+    EXPECT_EQ(menu().Shown()->actions().size(), 7);
+}
+
+TEST_F(ChartMenuTest, ZoomKeysScaleAboutThePlotsCentreAsOneWheelNotchThere) {
+    Press();
+    const QCPRange x0 = XRange();
+    const QCPRange y0 = YRange();
+    const QPointF centre = QRectF(chart->PlotArea()).center();
+    const double cx = chart->xAxis->pixelToCoord(centre.x());
+    const double cy = chart->yAxis->pixelToCoord(centre.y());
+    Key(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_NEAR(XRange().size(), x0.size() * ChartInteraction::kWheelZoom, 1e-12);
+    EXPECT_NEAR(YRange().size(), y0.size() * ChartInteraction::kWheelZoom, 1e-12);
+    EXPECT_NEAR(chart->xAxis->coordToPixel(cx), centre.x(), 1e-6) << "the centre moved";
+    EXPECT_NEAR(chart->yAxis->coordToPixel(cy), centre.y(), 1e-6);
+    const QCPRange keyed = XRange();
+    const QCPRange keyedY = YRange();
+
+    // A wheel notch at the centre of a view like the first gives the very same view.
+    Key(Qt::Key_0, Qt::ControlModifier);
+    ASSERT_TRUE(chart->AutomaticAxes());
+    QWheelEvent wheel(centre, chart->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart, &wheel);
+    Settle();
+    EXPECT_EQ(XRange(), keyed);
+    EXPECT_EQ(YRange(), keyedY);
+
+    // Ctrl++ zooms in as well, and Ctrl+- undoes one step.
+    Key(Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_NEAR(XRange().size(), x0.size() * std::pow(ChartInteraction::kWheelZoom, 2), 1e-12);
+    Key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_NEAR(XRange().size(), keyed.size(), 1e-12);
+    Key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_TRUE(chart->AutomaticAxes());
+    EXPECT_EQ(XRange(), x0);
+    EXPECT_EQ(form->Series1->Count(), 629) << "a key pressed the button";
+}
+
+TEST_F(ChartMenuTest, ZoomKeysBeforeAnyPointChangeNothing) {
+    Key(Qt::Key_Equal, Qt::ControlModifier);
+    Key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_TRUE(chart->AutomaticAxes());
+    EXPECT_FALSE(chart->HasData());
+}
+
+TEST_F(ChartMenuTest, AnItemChosenByItsLetterDoesItsWorkAndClosesTheMenu) {
+    Press();
+    const QCPRange before = XRange();
+    RightClick(Centre());
+    ASSERT_NE(menu().Shown(), nullptr);
+    Key(Qt::Key_I); // Zoom &in
+    EXPECT_EQ(menu().Shown(), nullptr);
+    EXPECT_NEAR(XRange().size(), before.size() * ChartInteraction::kWheelZoom, 1e-12);
+    RightClick(Centre());
+    Key(Qt::Key_R); // &Reset view
+    EXPECT_TRUE(chart->AutomaticAxes());
+    EXPECT_EQ(XRange(), before);
+}
+
+TEST_F(ChartMenuTest, CopyImageInTheMenuAndCtrlCThereCopyOnce) {
+    Press();
+    QGuiApplication::clipboard()->clear();
+    RightClick(Centre());
+    Action(Command::Copy)->trigger();
+    Settle();
+    EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+    // With the menu open, Ctrl+C goes to the menu's item alone: no ambiguous shortcut.
+    QGuiApplication::clipboard()->clear();
+    RightClick(Centre());
+    ASSERT_NE(menu().Shown(), nullptr);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+    EXPECT_EQ(menu().Shown(), nullptr);
+}
+
+} // namespace

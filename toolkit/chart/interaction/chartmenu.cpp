@@ -1,0 +1,170 @@
+#include "toolkit/chart/interaction/chartmenu.h"
+
+#include "toolkit/chart/interaction/chartinteraction.h"
+#include "toolkit/chart/interaction/chartreadout.h"
+#include "toolkit/chart/interaction/chartshortcuts.h"
+#include "toolkit/chart/tchart.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QShortcut>
+
+namespace toolkit {
+namespace {
+
+// The keys of each command; the first is the one the menu shows.
+QList<QKeySequence> KeysOf(ChartMenu::Command command) {
+    using Command = ChartMenu::Command;
+    switch (command) {
+    case Command::Copy:
+        return {QKeySequence(QKeySequence::Copy)};
+    case Command::Save:
+        return {QKeySequence(QKeySequence::Save)};
+    case Command::ExportSamples:
+        return {};
+    case Command::ZoomIn:
+        // Ctrl+= is the unshifted key of "+" on most layouts; Ctrl++ and the keypad's plus too.
+        return {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)};
+    case Command::ZoomOut:
+        return {QKeySequence(Qt::CTRL | Qt::Key_Minus)};
+    case Command::ResetView:
+        return {QKeySequence(Qt::CTRL | Qt::Key_0)};
+    }
+    return {};
+}
+
+int IndexOf(ChartMenu::Command command) {
+    return static_cast<int>(command);
+}
+
+// A popup menu whose items answer their keys while it is open, as they do in the window: Qt's
+// shortcut map does not look into a popup that belongs to no menu bar.
+class CommandMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const QKeySequence pressed(event->keyCombination());
+        for (QAction* action : actions()) {
+            if (action->isEnabled() && action->shortcuts().contains(pressed)) {
+                event->accept();
+                close();
+                action->trigger();
+                return;
+            }
+        }
+        QMenu::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+ChartMenu::ChartMenu(TChart& chart)
+    : QObject(&chart)
+    , m_chart(chart)
+    , m_menuKey(new QShortcut(
+          QKeySequence(Qt::Key_Menu), &chart, [this] { PopupFromKeyboard(); }, Qt::WindowShortcut))
+    , m_shiftF10(new QShortcut(
+          QKeySequence(Qt::SHIFT | Qt::Key_F10), &chart, [this] { PopupFromKeyboard(); },
+          Qt::WindowShortcut)) {
+    AddAction(Command::Copy, tr("&Copy image"));
+    AddAction(Command::Save, tr("&Save image as…"));
+    AddAction(Command::ExportSamples, tr("&Export samples as CSV…"));
+    AddAction(Command::ZoomIn, tr("Zoom &in"));
+    AddAction(Command::ZoomOut, tr("Zoom &out"));
+    AddAction(Command::ResetView, tr("&Reset view"));
+    // The copy and save keys of the window are the chart's shortcuts; in the open menu the
+    // actions take them.
+    for (const Command command : {Command::Copy, Command::Save}) {
+        Action(command)->setShortcutContext(Qt::WidgetShortcut);
+    }
+    // Every full redraw follows a change of the data or the view, the two things the commands
+    // depend on.
+    connect(&chart, &QCustomPlot::afterReplot, this, &ChartMenu::UpdateActions);
+    connect(chart.Interaction(), &ChartInteraction::MenuRequested, this, &ChartMenu::Popup);
+    UpdateActions();
+}
+
+ChartMenu::~ChartMenu() = default;
+
+QAction* ChartMenu::Action(Command command) const {
+    return m_actions.at(static_cast<std::size_t>(IndexOf(command)));
+}
+
+QMenu* ChartMenu::Shown() const {
+    return m_menu != nullptr && m_menu->isVisible() ? m_menu : nullptr;
+}
+
+void ChartMenu::Popup(QPoint position) {
+    UpdateActions();
+    if (m_menu == nullptr) {
+        m_menu = new CommandMenu(&m_chart);
+        m_menu->addActions(
+            {Action(Command::Copy), Action(Command::Save), Action(Command::ExportSamples)});
+        m_menu->addSeparator();
+        m_menu->addActions(
+            {Action(Command::ZoomIn), Action(Command::ZoomOut), Action(Command::ResetView)});
+    }
+    // A menu is a window of its own and inherits nothing: it takes the face of the chart's
+    // window, as the rest of the window's text.
+    m_menu->setFont(m_chart.window()->font());
+    m_chart.Interaction()->CancelDrag();
+    m_menu->popup(m_chart.mapToGlobal(position));
+}
+
+void ChartMenu::PopupFromKeyboard() {
+    const auto pointer = m_chart.Interaction()->Readout()->Pointer();
+    const QRect plot = m_chart.PlotArea();
+    const bool atPointer = pointer && plot.contains(pointer->toPoint());
+    Popup(atPointer ? pointer->toPoint() : plot.center());
+}
+
+void ChartMenu::UpdateActions() {
+    const bool data = m_chart.HasData();
+    Action(Command::ZoomIn)->setEnabled(data);
+    Action(Command::ZoomOut)->setEnabled(data);
+    Action(Command::ResetView)->setEnabled(!m_chart.AutomaticAxes());
+    Action(Command::ExportSamples)->setEnabled(false);
+}
+
+QAction* ChartMenu::AddAction(Command command, const QString& text) {
+    auto* action = new QAction(text, this);
+    action->setShortcuts(KeysOf(command));
+    action->setShortcutContext(Qt::WindowShortcut);
+    // The menu shows its keys; Qt leaves them out of context menus by default on some
+    // platforms.
+    action->setShortcutVisibleInContextMenu(true);
+    connect(action, &QAction::triggered, this, [this, command] { Trigger(command); });
+    // Window shortcuts need a widget of the window: the chart.
+    m_chart.addAction(action);
+    m_actions.at(static_cast<std::size_t>(IndexOf(command))) = action;
+    return action;
+}
+
+void ChartMenu::Trigger(Command command) {
+    ChartInteraction& interaction = *m_chart.Interaction();
+    const QPointF centre = QRectF(m_chart.PlotArea()).center();
+    switch (command) {
+    case Command::Copy:
+        m_chart.Shortcuts()->CopyToClipboard();
+        break;
+    case Command::Save:
+        m_chart.Shortcuts()->SaveAs();
+        break;
+    case Command::ExportSamples:
+        break;
+    case Command::ZoomIn:
+        interaction.ZoomAbout(centre, ChartInteraction::kWheelZoom);
+        break;
+    case Command::ZoomOut:
+        interaction.ZoomAbout(centre, 1 / ChartInteraction::kWheelZoom);
+        break;
+    case Command::ResetView:
+        interaction.RestoreScale();
+        break;
+    }
+}
+
+} // namespace toolkit
