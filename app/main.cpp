@@ -1,4 +1,5 @@
 #include "app/commandlinerun.h"
+#include "app/seriescsv.h"
 #include "toolkit/forms/tapplication.h"
 #include "ui/unit1.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
     }
     Application.Initialize(argc, argv);
     Application.CreateForm(Form1);
+    OfferSeriesCsv(*Form1->Chart1, *Form1->Series1, *Form1->Series2);
     Application.Run();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "app/seriescsv.h"
 
+#include "toolkit/chart/interaction/chartshortcuts.h"
+#include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
 
 #include <QIODevice>
@@ -74,4 +76,10 @@ void WriteSeriesCsv(const toolkit::TLineSeries& function, const toolkit::TLineSe
     if (!text.empty()) {
         Write(out, text); // the header of an empty table
     }
+}
+
+void OfferSeriesCsv(toolkit::TChart& chart, const toolkit::TLineSeries& function,
+                    const toolkit::TLineSeries& derivative) {
+    chart.Shortcuts()->SetSamplesWriter(
+        [&function, &derivative](QIODevice& out) { WriteSeriesCsv(function, derivative, out); });
 }

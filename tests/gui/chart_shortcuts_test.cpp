@@ -9,6 +9,7 @@
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/chartreadout.h"
 #include "toolkit/chart/interaction/chartshortcuts.h"
+#include "toolkit/chart/interaction/exportmemory.h"
 #include "toolkit/chart/interaction/rubberband.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/forms/tapplication.h"
@@ -42,6 +43,8 @@ using toolkit::ChartShortcuts;
 class ChartKeys : public testing_fixtures::MainFormTest {
 protected:
     void SetUp() override {
+        // What an earlier test's saves left for the dialogs to remember.
+        QFile::remove(toolkit::ExportMemory::ConfigPath());
         MainFormTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         chart = form->Chart1;
@@ -49,10 +52,15 @@ protected:
         ASSERT_EQ(QApplication::focusWidget(), form->Button1);
         ASSERT_TRUE(folder.isValid());
         shortcuts().SetErrorDisplay([this](const QString& message) { saveErrors.append(message); });
-        shortcuts().SetFileNameChooser([this](QWidget* parent, const QString& suggested) {
-            asked.append({parent, suggested});
-            return answer;
-        });
+        shortcuts().SetFileNameChooser(
+            [this](QWidget* parent, const ChartShortcuts::SaveRequest& request)
+                -> std::optional<ChartShortcuts::FileChoice> {
+                asked.append({parent, request.path});
+                if (answer.isEmpty()) {
+                    return std::nullopt;
+                }
+                return ChartShortcuts::FileChoice{answer, answerFormat};
+            });
     }
     void TearDown() override {
         EXPECT_EQ(QApplication::focusWidget(), form->Button1);
@@ -85,6 +93,7 @@ protected:
     toolkit::TChart* chart = nullptr;
     QTemporaryDir folder;
     QString answer; // what the stand-in dialog answers
+    toolkit::ExportFormat answerFormat = toolkit::ExportFormat::Png; // and its chosen filter
     QList<Question> asked;
     QStringList saveErrors;
 };
@@ -125,10 +134,11 @@ class ChartSave : public ChartKeys, public ::testing::WithParamInterface<SaveCas
 
 TEST_P(ChartSave, CtrlSWritesTheFileNamedInTheDialog) {
     answer = QDir(folder.path()).filePath(QString::fromLatin1(GetParam().fileName));
+    const QString suggested = ChartShortcuts::PictureRequest().path;
     Ctrl(Qt::Key_S);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].parent, form);
-    EXPECT_EQ(asked[0].suggested, ChartShortcuts::SuggestedPath());
+    EXPECT_EQ(asked[0].suggested, suggested);
     EXPECT_TRUE(saveErrors.isEmpty()) << saveErrors.join('\n').toStdString();
     EXPECT_EQ(Files(), QStringList({QString::fromLatin1(GetParam().fileName)}));
     EXPECT_EQ(Head(answer, GetParam().head.size()), GetParam().head);
@@ -171,9 +181,45 @@ TEST_P(ChartFailedSave, ShowsWhyAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, ChartFailedSave,
                          ::testing::Values(FailedSaveCase{"missing_folder", "missing/chart.png",
                                                           "does not exist"},
-                                           FailedSaveCase{"unknown_extension", "chart.jpg", ".jpg"},
-                                           FailedSaveCase{"no_extension", "chart", "no extension"}),
+                                           FailedSaveCase{"missing_folder_no_extension",
+                                                          "missing/chart", "does not exist"}),
                          testing_named::CaseName());
+
+// A name as the dialog answers it, the filter chosen there, and the file written.
+struct NameCase {
+    const char* name;
+    const char* answer;
+    toolkit::ExportFormat chosen;
+    const char* written;
+};
+
+class ChartSaveName : public ChartKeys, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(ChartSaveName, AnExtensionNoPictureHasGetsTheChosenFormats) {
+    answer = QDir(folder.path()).filePath(QString::fromLatin1(GetParam().answer));
+    answerFormat = GetParam().chosen;
+    Ctrl(Qt::Key_S);
+    EXPECT_TRUE(saveErrors.isEmpty()) << saveErrors.join('\n').toStdString();
+    EXPECT_EQ(Files(), QStringList({QString::fromLatin1(GetParam().written)}));
+    const auto format = toolkit::ExportFormatOf(QString::fromLatin1(GetParam().written),
+                                                toolkit::ExportKinds::Pictures);
+    ASSERT_TRUE(format.has_value());
+    const QByteArray heads[] = {"\x89PNG", "<?xml", "%PDF-"};
+    const QString written = QDir(folder.path()).filePath(QString::fromLatin1(GetParam().written));
+    EXPECT_EQ(Head(written, 4), heads[static_cast<int>(*format)].left(4));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChartSaveName,
+    ::testing::Values(
+        NameCase{"unknown_extension", "chart.bmp", toolkit::ExportFormat::Png, "chart.bmp.png"},
+        NameCase{"no_extension", "chart", toolkit::ExportFormat::Svg, "chart.svg"},
+        NameCase{"trailing_dot", "chart.", toolkit::ExportFormat::Pdf, "chart.pdf"},
+        NameCase{"csv_is_no_picture", "chart.csv", toolkit::ExportFormat::Png, "chart.csv.png"},
+        NameCase{"another_picture_extension_wins", "chart.pdf", toolkit::ExportFormat::Png,
+                 "chart.pdf"},
+        NameCase{"extension_in_capitals", "CHART.SVG", toolkit::ExportFormat::Png, "CHART.SVG"}),
+    testing_named::CaseName());
 
 TEST_F(ChartKeys, ACancelledDialogDoesNothing) {
     answer.clear();
@@ -202,7 +248,7 @@ TEST_F(ChartKeys, CtrlSInTheMiddleOfADragEndsTheDragFirst) {
 TEST_F(ChartKeys, TheSaveDialogStartsWithTheApplicationsNameInThePicturesOrHomeFolder) {
     const QString name = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName(QStringLiteral("derivplot"));
-    const QFileInfo suggested(ChartShortcuts::SuggestedPath());
+    const QFileInfo suggested(ChartShortcuts::PictureRequest().path);
     QCoreApplication::setApplicationName(name);
     EXPECT_EQ(suggested.fileName(), QStringLiteral("derivplot.png"));
     EXPECT_TRUE(suggested.dir().exists());
@@ -211,28 +257,18 @@ TEST_F(ChartKeys, TheSaveDialogStartsWithTheApplicationsNameInThePicturesOrHomeF
                     QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
 }
 
-TEST_F(ChartKeys, WithoutAnErrorDisplayAFailedSaveShowsAnErrorBox) {
+// Without an error display of its own, a failure goes to the application's: its title, and the
+// message with its full stop, naming the path and the reason.
+TEST_F(ChartKeys, WithoutAnErrorDisplayAFailedSaveGoesToTheApplicationsErrorDisplay) {
     shortcuts().SetErrorDisplay({});
     answer = QDir(folder.path()).filePath(QStringLiteral("missing/chart.png"));
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        box->accept();
-    });
     Ctrl(Qt::Key_S);
-    // The window system gives the window back its activation, and the button its focus; the
-    // offscreen platform leaves that to the program.
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    EXPECT_EQ(icon, QMessageBox::Critical);
-    EXPECT_EQ(title, QGuiApplication::applicationDisplayName());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, Application.Title());
+    const QString text = errors[0].text;
     EXPECT_TRUE(text.contains(answer)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("does not exist"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QLatin1Char('.'))) << text.toStdString();
 }
 
 } // namespace

@@ -14,13 +14,13 @@ namespace toolkit {
 namespace {
 
 // The keys of each command; the first is the one the menu shows.
-QList<QKeySequence> KeysOf(ChartMenu::Command command) {
+QList<QKeySequence> KeysOf(ChartMenu::Command command, const ChartShortcuts& shortcuts) {
     using Command = ChartMenu::Command;
     switch (command) {
     case Command::Copy:
-        return {QKeySequence(QKeySequence::Copy)};
+        return {shortcuts.CopyShortcut()->key()};
     case Command::Save:
-        return {QKeySequence(QKeySequence::Save)};
+        return {shortcuts.SaveShortcut()->key()};
     case Command::ExportSamples:
         return {};
     case Command::ZoomIn:
@@ -126,12 +126,12 @@ void ChartMenu::UpdateActions() {
     Action(Command::ZoomIn)->setEnabled(data);
     Action(Command::ZoomOut)->setEnabled(data);
     Action(Command::ResetView)->setEnabled(!m_chart.AutomaticAxes());
-    Action(Command::ExportSamples)->setEnabled(false);
+    Action(Command::ExportSamples)->setEnabled(m_chart.Shortcuts()->CanExportSamples());
 }
 
 QAction* ChartMenu::AddAction(Command command, const QString& text) {
     auto* action = new QAction(text, this);
-    action->setShortcuts(KeysOf(command));
+    action->setShortcuts(KeysOf(command, *m_chart.Shortcuts()));
     action->setShortcutContext(Qt::WindowShortcut);
     // The menu shows its keys; Qt leaves them out of context menus by default on some
     // platforms.
@@ -154,6 +154,7 @@ void ChartMenu::Trigger(Command command) {
         m_chart.Shortcuts()->SaveAs();
         break;
     case Command::ExportSamples:
+        m_chart.Shortcuts()->ExportSamples();
         break;
     case Command::ZoomIn:
         interaction.ZoomAbout(centre, ChartInteraction::kWheelZoom);
