@@ -140,11 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"on_a_sample", 1.0, 1.0, 10.0, 1.6, 16.0, {"x = 1", "A: 10", "B: 16"}},
         ReadingCase{
             "equal_x_shows_the_first", 2.0, 2.0, 20.0, 1.6, 16.0, {"x = 2", "A: 20", "B: 16"}},
-        ReadingCase{"between_samples", 2.6, 3.0, 30.0, 2.9, -10.0, {"x = 3", "A: 30", "B: -10"}},
         ReadingCase{
-            "just_left_of_the_middle", 1.45, 1.0, 10.0, 1.6, 16.0, {"x = 1", "A: 10", "B: 16"}},
-        ReadingCase{"left_end", 0.05, 0.0, 0.0, 0.3, 5.0, {"x = 0", "A: 0", "B: 5"}},
-        ReadingCase{"right_end", 3.95, 4.0, 40.0, 2.9, -10.0, {"x = 4", "A: 40", "B: -10"}}),
+            "just_left_of_a_sample", 2.98, 3.0, 30.0, 2.9, -10.0, {"x = 3", "A: 30", "B: -10"}},
+        ReadingCase{
+            "just_right_of_a_sample", 1.02, 1.0, 10.0, 1.6, 16.0, {"x = 1", "A: 10", "B: 16"}},
+        ReadingCase{"left_end", 0.01, 0.0, 0.0, 0.3, 5.0, {"x = 0", "A: 0", "B: 5"}},
+        ReadingCase{"right_end", 3.99, 4.0, 40.0, 2.9, -10.0, {"x = 4", "A: 40", "B: -10"}}),
     testing_named::CaseName());
 
 TEST_F(Readout, ValuesHaveSixSignificantDigits) {
@@ -236,7 +237,12 @@ TEST_F(Readout, NoReadoutBeforeAnyPoint) {
 
 TEST_F(Readout, AppearsWithTheFirstPointsUnderAPointerAlreadyThere) {
     Hover(chart->PlotArea().center());
-    AddPoints();
+    // Samples a pixel or so apart, so that one lies under the pointer wherever the new layout
+    // puts the plot area.
+    for (int i = 0; i <= 400; ++i) {
+        a->AddPoint(i * 0.01, i, "", clTeeColor);
+    }
+    Settle();
     EXPECT_TRUE(readout().Current().has_value());
 }
 
@@ -260,7 +266,7 @@ TEST_F(Readout, FollowingThePointerRedrawsNeitherTheSeriesNorTheAxes) {
     AddPoints();
     QSignalSpy replots(chart, &QCustomPlot::afterReplot);
     QSignalSpy seriesRedraws(chart, &TChart::SeriesLayerReplotted);
-    for (const double x : {0.5, 1.5, 2.5, 3.5}) {
+    for (const double x : {0.0, 1.0, 3.0, 4.0}) {
         Hover(AtX(x));
         ASSERT_TRUE(readout().Current().has_value());
     }
@@ -294,11 +300,57 @@ TEST_F(Readout, NoReadoutWhereTheViewShowsNoSampleOfTheFirstSeries) {
     EXPECT_FALSE(readout().Current().has_value());
 }
 
+// The pointer `dx` pixels across from the pixel of A's sample at `sample` (or of a data x, for
+// the gap), the view shown, and whether the readout shows.
+struct ReachCase {
+    const char* name;
+    double sample;
+    double dx;
+    bool widened; // the view reaches a unit beyond the data on either side
+    bool shown;
+};
+
+class ReadoutReach : public Readout, public ::testing::WithParamInterface<ReachCase> {};
+
+TEST_P(ReadoutReach, ShowsOnlyNearASampleAndWithinTheData) {
+    AddPoints();
+    if (GetParam().widened) {
+        chart->SetAutomaticAxes(false);
+        chart->xAxis->setRange(-1, 5);
+        chart->replot();
+    }
+    const double pixel = chart->xAxis->coordToPixel(GetParam().sample) + GetParam().dx;
+    const QRect plot = chart->axisRect()->rect();
+    Hover(QPoint(qRound(pixel), plot.center().y()));
+    ASSERT_TRUE(readout().Pointer().has_value());
+    ASSERT_TRUE(chart->PlotArea().contains(readout().Pointer()->toPoint()));
+    EXPECT_EQ(readout().Current().has_value(), GetParam().shown)
+        << "pointer at " << chart->xAxis->pixelToCoord(pixel);
+    if (GetParam().shown) {
+        EXPECT_EQ(readout().Current()->x, GetParam().sample);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadoutReach,
+    ::testing::Values(
+        ReachCase{"on_a_sample", 1.0, 0, false, true},
+        ReachCase{"within_the_reach", 1.0, ChartReadout::kReach - 1, false, true},
+        ReachCase{"within_the_reach_leftwards", 1.0, 1 - ChartReadout::kReach, false, true},
+        ReachCase{"just_beyond_the_reach", 1.0, ChartReadout::kReach + 2, false, false},
+        ReachCase{"between_far_samples", 0.5, 0, false, false},
+        ReachCase{"first_sample_in_a_wider_view", 0.0, 0, true, true},
+        ReachCase{"left_of_the_data", 0.0, -3, true, false},
+        ReachCase{"right_of_the_data", 4.0, 3, true, false},
+        ReachCase{"far_right_of_the_data", 4.0, 60, true, false},
+        ReachCase{"last_sample_in_a_wider_view", 4.0, 0, true, true}),
+    testing_named::CaseName());
+
 TEST_F(Readout, TheFirstActiveSeriesLeadsWhenTheFirstIsInactive) {
     AddPoints();
     a->SetActive(false);
     Settle();
-    Hover(AtX(1.0));
+    Hover(AtX(1.6));
     const auto reading = readout().Current();
     ASSERT_TRUE(reading.has_value());
     EXPECT_EQ(reading->x, 1.6);

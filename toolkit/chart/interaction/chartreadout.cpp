@@ -77,10 +77,22 @@ std::optional<ChartReadout::Reading> ChartReadout::Current() const {
         return std::nullopt;
     }
     const QCPAxis& xAxis = *m_chart.xAxis;
+    const PointStore& points = reference->Points();
+    const PointStore::Positions span = points.FiniteX();
     Reading reading;
-    reading.x = NearestByPixel(reference->Points(), xAxis, m_pointer->x());
+    reading.x = NearestByPixel(points, xAxis, m_pointer->x());
     if (!xAxis.range().contains(reading.x)) {
         return std::nullopt; // zoomed or panned away from every sample
+    }
+    if (std::abs(xAxis.coordToPixel(reading.x) - m_pointer->x()) > kReach) {
+        return std::nullopt; // between samples that lie far apart
+    }
+    // Half a pixel either way: the pixel of the first or last sample is still on the data.
+    const double first = xAxis.coordToPixel(points.X(span.first));
+    const double last = xAxis.coordToPixel(points.X(span.last - 1));
+    if (m_pointer->x() < std::min(first, last) - 0.5 ||
+        m_pointer->x() > std::max(first, last) + 0.5) {
+        return std::nullopt; // beyond the data
     }
     for (int i = 0; i < m_chart.SeriesCount(); ++i) {
         const TLineSeries& series = *m_chart.Series(i);

@@ -4,7 +4,8 @@
 // nearest the pointer (by horizontal pixel distance), a dot (a 5-pixel circle) on every active
 // series at that x, and beside the line a box like the legend's with "x = <x>" and one row
 // "<series title>: <y>" per active series, each value in its series' colour, to 6 significant
-// digits.
+// digits. It reads only what is there: with no sample within kReach pixels of the pointer (in
+// x), or with the pointer beyond the first or last sample of that series, it shows nothing.
 //
 // A series that has no point at exactly that x shows the point at its own nearest x; where
 // several points share an x, the first of them is shown. The readout lives on the chart's overlay
@@ -48,8 +49,9 @@ public:
     // The pointer position the readout follows, in chart pixels; nothing once it has left.
     std::optional<QPointF> Pointer() const { return m_pointer; }
     // The reading for the pointer where it is now: nothing while the pointer is away from the
-    // plot area, while no active series has a point with a finite x, or when the nearest one
-    // lies outside the visible x range.
+    // plot area, while no active series has a point with a finite x, when the nearest one lies
+    // outside the visible x range or more than kReach pixels across from the pointer, or when the
+    // pointer is beyond that series' first or last sample.
     std::optional<Reading> Current() const;
     // Where the box of Current() is drawn, shadow included, in chart pixels: beside the line,
     // inside the plot area's frame. Empty when there is no reading.
@@ -58,6 +60,8 @@ public:
     QStringList Rows() const;
     static constexpr int kSignificantDigits = 6;
     static constexpr int kDotRadius = 2; // a dot 2 * 2 + 1 = 5 pixels across
+    // How far, in pixels across, a sample may lie from the pointer and still be read.
+    static constexpr double kReach = 5;
 
     // actions:
     // Follows the pointer at `position` (chart pixels); redraws the overlay when that may change
