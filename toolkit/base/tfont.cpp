@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -24,27 +26,44 @@ using Faces = std::array<const char*, 2>; // in order of preference; nullptr: no
 struct Substitute {
     const char* family;
     Faces faces;
+    const char* generic; // the CSS generic family of all of them
 };
 
 constexpr Faces kSans = {"Liberation Sans", "Arimo"};
 
 constexpr std::array kSubstitutes = {
-    Substitute{"Arial", kSans},
-    Substitute{"MS Sans Serif", kSans},
-    Substitute{"Microsoft Sans Serif", kSans},
-    Substitute{"MS Shell Dlg", kSans},
-    Substitute{"MS Shell Dlg 2", kSans},
-    Substitute{"Arial Narrow", {"Liberation Sans Narrow", nullptr}},
-    Substitute{"Times New Roman", {"Liberation Serif", "Tinos"}},
-    Substitute{"Courier New", {"Liberation Mono", "Cousine"}},
+    Substitute{"Arial", kSans, "sans-serif"},
+    Substitute{"MS Sans Serif", kSans, "sans-serif"},
+    Substitute{"Microsoft Sans Serif", kSans, "sans-serif"},
+    Substitute{"MS Shell Dlg", kSans, "sans-serif"},
+    Substitute{"MS Shell Dlg 2", kSans, "sans-serif"},
+    Substitute{"Arial Narrow", {"Liberation Sans Narrow", nullptr}, "sans-serif"},
+    Substitute{"Times New Roman", {"Liberation Serif", "Tinos"}, "serif"},
+    Substitute{"Courier New", {"Liberation Mono", "Cousine"}, "monospace"},
 };
+
+bool Named(const QString& name, const char* family) {
+    return family != nullptr && name.compare(QLatin1String(family), Qt::CaseInsensitive) == 0;
+}
+
+// A family name as CSS writes it: quoted unless it is a single word.
+QString CssName(const QString& family) {
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z][A-Za-z0-9-]*$"));
+    if (word.match(family).hasMatch()) {
+        return family;
+    }
+    QString escaped = family;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
 
 QString ResolveFamily(const QString& name) {
     if (QFontDatabase::hasFamily(name)) {
         return name;
     }
     for (const Substitute& substitute : kSubstitutes) {
-        if (name.compare(QLatin1String(substitute.family), Qt::CaseInsensitive) != 0) {
+        if (!Named(name, substitute.family)) {
             continue;
         }
         for (const char* face : substitute.faces) {
@@ -78,6 +97,28 @@ QString DrawnFamily(const QString& name) {
 }
 
 } // namespace
+
+QString CssFontFamilies(const QString& family) {
+    QStringList names{CssName(family)};
+    QString generic = QStringLiteral("sans-serif"); // as ToQFont's style hint
+    for (const Substitute& substitute : kSubstitutes) {
+        const bool drawnFor =
+            Named(family, substitute.faces[0]) || Named(family, substitute.faces[1]);
+        if (drawnFor || Named(family, substitute.family)) {
+            if (drawnFor) {
+                names.append(CssName(QLatin1String(substitute.family)));
+            }
+            generic = QLatin1String(substitute.generic);
+            break;
+        }
+    }
+    if (family.compare(generic, Qt::CaseInsensitive) == 0 ||
+        family.compare(QLatin1String("Sans Serif"), Qt::CaseInsensitive) == 0) {
+        return generic; // Qt's own name for the default face
+    }
+    names.append(generic);
+    return names.join(QStringLiteral(", "));
+}
 
 TFont::TFont(QObject* owner)
     : QObject(owner) {}

@@ -75,6 +75,13 @@ private:
     int m_pixelsPerInch = 96;
 };
 
+// The CSS font-family list for text drawn in `family`, for vector files read elsewhere: the face
+// itself, the Windows face it stands in for where it is one of the free substitutes above, and
+// the generic family, so that a reader without the face still picks a like one:
+// "Liberation Sans" gives `"Liberation Sans", Arial, sans-serif`, "Courier New" gives
+// `"Courier New", monospace`, Qt's default "Sans Serif" gives `sans-serif`.
+QString CssFontFamilies(const QString& family);
+
 } // namespace toolkit
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(toolkit::TFont::TFontStyles)

@@ -68,7 +68,8 @@ private:
 ChartExport::ChartExport(QCustomPlot& plot)
     : m_plot(plot)
     , m_size(plot.size())
-    , m_devicePixelRatio(plot.devicePixelRatioF()) {}
+    , m_devicePixelRatio(plot.devicePixelRatioF())
+    , m_info(DocumentInfoOf(plot)) {}
 
 std::optional<ChartExport::Format> ChartExport::FormatOf(const QString& path) {
     return ExportFormatOf(path, ExportKinds::Pictures);
@@ -179,7 +180,9 @@ QByteArray ChartExport::EncodeSvg() {
     generator.setSize(m_size);
     generator.setViewBox(QRect(QPoint(0, 0), m_size));
     generator.setResolution(m_plot.logicalDpiX());
-    generator.setTitle(m_title);
+    // QSvgGenerator writes both as they are, not as XML text: a "&" or "<" would break the file.
+    generator.setTitle(m_info.title.toHtmlEscaped());
+    generator.setDescription(m_info.description.toHtmlEscaped());
     QCPPainter painter;
     if (!painter.begin(&generator)) {
         throw std::runtime_error("the SVG drawing could not be started");
@@ -187,7 +190,7 @@ QByteArray ChartExport::EncodeSvg() {
     painter.setMode(QCPPainter::pmVectorized);
     m_plot.toPainter(&painter, m_size.width(), m_size.height());
     painter.end();
-    return WithPixelSize(buffer.data(), m_size);
+    return WithFontFallbacks(WithPixelSize(buffer.data(), m_size));
 }
 
 QByteArray ChartExport::EncodePdf() {
@@ -197,8 +200,8 @@ QByteArray ChartExport::EncodePdf() {
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setCreator(QCoreApplication::applicationName());
-        writer.setTitle(m_title);
+        writer.setCreator(m_info.creator);
+        writer.setTitle(m_info.title);
         // At the screen's resolution fonts keep their size relative to the layout; the window
         // below maps one logical pixel onto one point of the page.
         writer.setResolution(m_plot.logicalDpiX());
@@ -214,7 +217,7 @@ QByteArray ChartExport::EncodePdf() {
         m_plot.toPainter(&painter, m_size.width(), m_size.height());
         painter.end();
     }
-    return buffer.data();
+    return WithDocumentInfo(buffer.data(), m_info);
 }
 
 } // namespace toolkit

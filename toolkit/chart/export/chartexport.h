@@ -24,6 +24,8 @@
 #include "toolkit/chart/export/exportformat.h"
 #include "toolkit/chart/export/filewriter.h"
 
+#include "toolkit/chart/export/documentinfo.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -53,8 +55,11 @@ public:
     // getters:
     QSize Size() const { return m_size; }
     qreal DevicePixelRatio() const { return m_devicePixelRatio; }
-    // The title stored in SVG and PDF files; empty by default.
-    QString Title() const { return m_title; }
+    // The title stored in SVG and PDF files; by default the chart's title lines (DocumentInfoOf).
+    QString Title() const { return m_info.title; }
+    // The description stored in SVG files (<desc>) and PDF files (Subject); by default the
+    // chart's series and the program.
+    QString Description() const { return m_info.description; }
     // The picture format a file name asks for by its extension, in any letter case; nothing
     // when it names none.
     static std::optional<Format> FormatOf(const QString& path);
@@ -65,7 +70,8 @@ public:
     // Device pixels per logical pixel of PNG files and Image(); must be positive. SVG and PDF
     // are vector formats and ignore it.
     void SetDevicePixelRatio(qreal ratio);
-    void SetTitle(const QString& title) { m_title = title; }
+    void SetTitle(const QString& title) { m_info.title = title; }
+    void SetDescription(const QString& description) { m_info.description = description; }
 
     // actions:
     // The chart as an image of Size() × DevicePixelRatio() pixels whose devicePixelRatio() is
@@ -93,7 +99,7 @@ private:
     QCustomPlot& m_plot;
     QSize m_size;
     qreal m_devicePixelRatio;
-    QString m_title;
+    DocumentInfo m_info;
 };
 
 } // namespace toolkit
