@@ -5,6 +5,9 @@ set -euo pipefail
 
 E2E_TMP=$(mktemp -d)
 E2E_PIDS=()
+# What the program remembers (its save dialogs' folder and format) goes here, never into the
+# configuration of whoever runs the tests.
+export XDG_CONFIG_HOME=$E2E_TMP/config
 
 e2e_cleanup() {
     local pid

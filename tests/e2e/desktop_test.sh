@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The program as a desktop sees it, in a real X server with a window manager: the window's icon
+# (_NET_WM_ICON) is MAINICON's 32x32 picture; its class (WM_CLASS) is the one the installed
+# desktop entry names (StartupWMClass), and that entry is the one the AppStream metainfo
+# launches; a right click on the chart, the Menu key and Shift+F10 each open the chart's menu (a
+# new popup window), Esc closes it and Enter then still presses the button; Ctrl+= zooms and
+# Ctrl+0 restores the picture exactly; Ctrl+C shows a tip. With DERIVPLOT_MENU_SCREENSHOT set,
+# a screenshot of the open menu is copied there.
+source "$(dirname "$0")/lib.sh"
+program=$1
+build=$(cd "$(dirname "$program")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+start_x
+
+start_program "$program" out.log
+
+# The icon: exactly one image, 32 x 32, with MAINICON's pixels (ARGB as the property holds them).
+xprop -id "$id" -notype 32c _NET_WM_ICON >"$E2E_TMP/icon.txt" || fail "no _NET_WM_ICON"
+convert "$source_dir/app/derivplot.ico" -depth 8 rgba:"$E2E_TMP/ico.rgba"
+python3 - "$E2E_TMP/icon.txt" "$E2E_TMP/ico.rgba" <<'EOF' || fail "the window's icon is not MAINICON"
+import sys
+values = [int(v) for v in open(sys.argv[1]).read().split("=", 1)[1].split(",")]
+width, height = values[0], values[1]
+assert (width, height) == (32, 32), f"icon is {width}x{height}"
+pixels = values[2:]
+assert len(pixels) == 32 * 32, f"{len(pixels) - 32 * 32} values beyond one 32x32 image"
+ico = open(sys.argv[2], "rb").read()
+for i, argb in enumerate(pixels):
+    r, g, b, a = ico[4 * i:4 * i + 4]
+    assert argb == (a << 24) | (r << 16) | (g << 8) | b, f"pixel {i} is {argb:08x}"
+EOF
+
+# The class against the installed desktop entry and the metainfo's launchable.
+DESTDIR=$E2E_TMP/root cmake --install "$build" --prefix /usr --component Runtime >/dev/null ||
+    fail "cmake --install"
+entry=$(ls "$E2E_TMP"/root/usr/share/applications/*.desktop)
+app_id=$(basename "$entry" .desktop)
+wm_class=$(xprop -id "$id" WM_CLASS | sed 's/.*= //')
+startup_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[ -n "$startup_class" ] || fail "the desktop entry has no StartupWMClass"
+[ "$(cut -d, -f2 <<<"$wm_class" | tr -d ' "')" = "$startup_class" ] ||
+    fail "WM_CLASS $wm_class does not match StartupWMClass=$startup_class"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
+    "$E2E_TMP/root/usr/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo launches another entry"
+
+X=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $NF}')
+Y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $NF}')
+# The chart's plot area, in client coordinates, holds 300,200; the pointer rests outside for
+# every screenshot compared.
+away() { xdotool mousemove 5 5; }
+
+# The program's mapped popup windows (override-redirect: menus and tips), one id a line.
+popups() {
+    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | while read -r w; do
+        xwininfo -id "$w" | grep -q 'Override Redirect State: yes' && echo "$w"
+    done || true
+}
+# Waits for a popup to show; prints its id.
+wait_popup() {
+    local i p
+    for i in $(seq 30); do
+        p=$(popups | head -n1)
+        [ -n "$p" ] && { echo "$p"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+wait_no_popup() {
+    local i
+    for i in $(seq 30); do
+        [ -z "$(popups)" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+away
+[ -z "$(popups)" ] || fail "a popup before anything was done"
+shot "$id" "$E2E_TMP/empty.png"
+
+# A right click that does not move opens the menu at the pointer.
+xdotool mousemove $((X + 300)) $((Y + 200)) click 3
+menu=$(wait_popup) || fail "a right click opened no menu"
+mx=$(xwininfo -id "$menu" | awk '/Absolute upper-left X/ {print $NF}')
+my=$(xwininfo -id "$menu" | awk '/Absolute upper-left Y/ {print $NF}')
+[ $((mx - X - 300)) -ge -2 ] && [ $((mx - X - 300)) -le 2 ] && [ $((my - Y - 200)) -ge -2 ] &&
+    [ $((my - Y - 200)) -le 2 ] || fail "the menu opened at $mx,$my, not at the pointer"
+xdotool key Escape
+wait_no_popup || fail "Esc left the menu open"
+
+# The menu keys, with the focus on the button; Enter after Esc presses the button.
+for key in Menu shift+F10; do
+    away
+    xdotool key --window "$id" "$key"
+    wait_popup >/dev/null || fail "$key opened no menu"
+    xdotool key Escape
+    wait_no_popup || fail "Esc left the menu of $key open"
+done
+settle
+shot "$id" "$E2E_TMP/after_menus.png"
+[ "$(diff_pixels "$E2E_TMP/empty.png" "$E2E_TMP/after_menus.png")" = "0" ] ||
+    fail "opening and closing the menu changed the window"
+xdotool key --window "$id" Return
+settle
+shot "$id" "$E2E_TMP/drawn.png"
+[ "$(count_colour "$E2E_TMP/drawn.png" FF0000)" -gt 600 ] || fail "Enter after the menus drew no curve"
+
+# With the curves drawn: the menu, for the screenshot; then the zoom keys.
+xdotool mousemove $((X + 260)) $((Y + 150)) click 3
+menu=$(wait_popup) || fail "a right click on the curves opened no menu"
+settle 0.3
+if [ -n "${DERIVPLOT_MENU_SCREENSHOT:-}" ]; then
+    # The window with its frame, as the window manager draws it.
+    read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    width=$(xwininfo -id "$id" | awk '/^ *Width:/ {print $NF}')
+    height=$(xwininfo -id "$id" | awk '/^ *Height:/ {print $NF}')
+    import -window root -crop "$((width + left + right))x$((height + top + bottom))+$((X - left))+$((Y - top))" \
+        +repage "$DERIVPLOT_MENU_SCREENSHOT"
+fi
+xdotool key Escape
+wait_no_popup || fail "Esc left the menu open"
+away
+xdotool key --window "$id" ctrl+equal
+settle
+shot "$id" "$E2E_TMP/zoomed.png"
+changed=$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/zoomed.png")
+[ "$changed" -gt 1000 ] || fail "Ctrl+= changed only $changed pixels"
+xdotool key --window "$id" ctrl+0
+settle
+shot "$id" "$E2E_TMP/reset.png"
+[ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/reset.png")" = "0" ] || fail "Ctrl+0 did not restore the view"
+
+# Ctrl+C says it copied, in a tip that goes by itself.
+xdotool key --window "$id" ctrl+c
+wait_popup >/dev/null || fail "Ctrl+C showed no tip"
+wait_no_popup || sleep 2
+[ -z "$(popups)" ] || fail "the tip after Ctrl+C stays"
+
+wmctrl -c Form1
+wait "$pid" && status=0 || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status after close"
+echo "desktop test passed"
