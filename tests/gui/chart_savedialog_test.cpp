@@ -284,6 +284,25 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"not_utf8_looking_name", "график.bmp", "SVG image (*.svg)", "график.bmp.svg"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SaveDialog, AFolderThatIsMissingIsReportedAfterTheDialog) {
+    shortcuts().SetFileNameChooser({});
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        edit->setText(InFolder("missing/chart.png"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (QApplication::activeModalWidget() == dialog) {
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    Settle();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(InFolder("missing"))) << errors[0].toStdString();
+    errors.clear();
+}
+
 TEST_F(SaveDialog, ExportSamplesWritesTheCommandLinesCsv) {
     QAction* item = form->Chart1->Menu()->Action(toolkit::ChartMenu::Command::ExportSamples);
     form->Chart1->Menu()->UpdateActions();
