@@ -2,6 +2,8 @@
 // platform: opened by a right click, the Menu key and Shift+F10, its items and their keys, which
 // items are enabled when, and that the keyboard focus stays on the button throughout.
 #include "support/events.h"
+#include "support/mainform.h"
+#include "support/named.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/chartmenu.h"
 #include "toolkit/chart/interaction/chartshortcuts.h"
@@ -23,6 +25,8 @@
 
 namespace {
 
+using testing_named::PrintTo;
+
 using testing_events::Settle;
 
 using toolkit::Application;
@@ -39,22 +43,18 @@ void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& t
     }
 }
 
-class ChartMenuTest : public ::testing::Test {
+class ChartMenuTest : public testing_fixtures::MainFormTest {
 protected:
     void SetUp() override {
         g_warnings.clear();
         m_previousHandler = qInstallMessageHandler(CollectWarnings);
-        Application.SetErrorDisplay(
-            [this](const QString&, const QString& text) { errors.append(text); });
-        Application.CreateForm(Form1);
-        form = Form1;
-        ASSERT_NE(form, nullptr);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        MainFormTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         chart = form->Chart1;
-        Settle();
         ASSERT_EQ(QApplication::focusWidget(), form->Button1);
-        chart->Shortcuts()->SetErrorDisplay([this](const QString& text) { errors.append(text); });
+        chart->Shortcuts()->SetErrorDisplay([this](const QString& text) {
+            errors.push_back({QString(), text});
+        });
     }
     void TearDown() override {
         if (QMenu* open = menu().Shown()) {
@@ -62,20 +62,16 @@ protected:
             Settle();
         }
         EXPECT_EQ(QApplication::focusWidget(), form->Button1) << "the focus moved";
-        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        for (const auto& error : errors) {
+            ADD_FAILURE() << error.text.toStdString();
+        }
         EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('\n').toStdString();
-        delete form;
-        Form1 = nullptr;
-        Application.SetErrorDisplay({});
+        MainFormTest::TearDown();
         qInstallMessageHandler(m_previousHandler);
     }
 
     ChartMenu& menu() const { return *chart->Menu(); }
     QAction* Action(Command command) const { return menu().Action(command); }
-    void Press() {
-        form->Button1->click();
-        Settle();
-    }
     QPoint Centre() const { return chart->PlotArea().center(); }
     // A right button press and release, moving by `moved` in between.
     void RightClick(QPoint at, QPoint moved = {}) {
@@ -98,9 +94,7 @@ protected:
     QCPRange XRange() const { return chart->xAxis->range(); }
     QCPRange YRange() const { return chart->yAxis->range(); }
 
-    TForm1* form = nullptr;
     toolkit::TChart* chart = nullptr;
-    QStringList errors;
     QtMessageHandler m_previousHandler = nullptr;
 };
 
@@ -171,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ChartMenuKeys,
                          ::testing::Values(OpenKeyCase{"menu_key", Qt::Key_Menu, Qt::NoModifier},
                                            OpenKeyCase{"shift_f10", Qt::Key_F10,
                                                        Qt::ShiftModifier}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 TEST_F(ChartMenuTest, TheMenuKeyOpensAtThePointerWhenItRestsOnThePlot) {
     Press();

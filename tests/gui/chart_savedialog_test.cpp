@@ -5,6 +5,7 @@
 // XDG_CONFIG_HOME that gui_main.cpp sets.
 #include "app/seriescsv.h"
 #include "support/events.h"
+#include "support/named.h"
 #include "toolkit/chart/interaction/chartmenu.h"
 #include "toolkit/chart/interaction/chartshortcuts.h"
 #include "toolkit/chart/interaction/exportmemory.h"
@@ -33,6 +34,8 @@
 #include <string>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using testing_events::Settle;
 
@@ -235,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                        WriteFile(config,
                                  "[Export]\nPictureFormat=svg\n" + QByteArray(100 * 1024, '#'));
                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 // The real file dialog, answered by typing a name as a user would.
 struct TypedCase {
@@ -282,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"no_extension", "chart", "SVG image (*.svg)", "chart.svg"},
         TypedCase{"known_extension_kept", "chart.png", "PDF document (*.pdf)", "chart.png"},
         TypedCase{"not_utf8_looking_name", "график.bmp", "SVG image (*.svg)", "график.bmp.svg"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 TEST_F(SaveDialog, AFolderThatIsMissingIsReportedAfterTheDialog) {
     shortcuts().SetFileNameChooser({});

@@ -1,6 +1,7 @@
 // What exported SVG and PDF files of the main form's chart say about themselves: the SVG's
 // <title> and <desc> and its fonts with their fallbacks, the PDF's document information (read
 // back through its last trailer, as a reader finds it); and the font-family lists themselves.
+#include "support/named.h"
 #include "toolkit/base/tfont.h"
 #include "toolkit/chart/export/chartexport.h"
 #include "toolkit/chart/export/documentinfo.h"
@@ -21,6 +22,8 @@
 #include <string>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using toolkit::Application;
 using toolkit::ChartExport;
@@ -182,6 +185,6 @@ INSTANTIATE_TEST_SUITE_P(
         FamilyCase{"qt_default", "Sans Serif", "sans-serif"},
         FamilyCase{"unknown_face", "DejaVu Sans", R"("DejaVu Sans", sans-serif)"},
         FamilyCase{"quote_in_name", R"(Odd "Face")", R"("Odd \"Face\"", sans-serif)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 } // namespace
