@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The chart under a real mouse in a real X server: after Enter draws the curves, a left drag to
 # the right and down zooms (the picture changes) and one up and to the left restores it exactly;
-# Esc in the middle of a drag cancels it; the wheel zooms in and out and a double-click restores;
-# hovering over the plot shows the trace readout (its white box and black line) and leaving takes
-# it away; Ctrl+S opens the save dialog on derivplot.png in the home folder and Enter there
-# writes that PNG. The pointer rests outside the window for every screenshot compared.
+# Esc in the middle of a drag cancels it; the wheel zooms in and out and the menu's Reset view
+# restores; hovering over the plot shows the trace readout (its white box and black line) and
+# leaving takes it away; Ctrl+S opens the save dialog on derivplot.png in the home folder and
+# Enter there writes that PNG. The pointer rests outside the window for every screenshot compared.
 source "$(dirname "$0")/lib.sh"
 program=$1
 start_x
@@ -89,14 +89,16 @@ shot "$id" "$E2E_TMP/wheel_out.png"
     fail "the wheel did not zoom out"
 [ "$(diff_pixels "$E2E_TMP/wheel_in.png" "$E2E_TMP/wheel_out.png")" -gt 1000 ] ||
     fail "out looks like in"
-# With the right button: single right clicks leave the view, so only the double-click restores.
+# A right click opens the chart's menu, and leaves the view; its Reset view (R) restores it.
 to 300 180
-xdotool click --repeat 2 --delay 80 3
+xdotool click 3
+settle
+xdotool key r
 away
 settle
 shot "$id" "$E2E_TMP/double.png"
 [ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/double.png")" = "0" ] ||
-    fail "a double-click did not restore"
+    fail "Reset view in the chart's menu did not restore"
 
 # Coming in from outside the window, the first position arrives as the pointer's entry, which
 # shows nothing (a window opening under a resting pointer must look as it did); the next move does.
