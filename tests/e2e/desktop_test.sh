@@ -52,7 +52,7 @@ away() { xdotool mousemove 5 5; }
 # The program's mapped popup windows (override-redirect: menus and tips), one id a line.
 popups() {
     xdotool search --onlyvisible --pid "$pid" 2>/dev/null | while read -r w; do
-        xwininfo -id "$w" | grep -q 'Override Redirect State: yes' && echo "$w"
+        [[ "$(xwininfo -id "$w")" == *'Override Redirect State: yes'* ]] && echo "$w"
     done || true
 }
 # Waits for a popup to show; prints its id.

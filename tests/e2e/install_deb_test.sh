@@ -29,7 +29,8 @@ done
 # Qt's Wayland plugin, for sessions with no XWayland: recommended, not required.
 [ "$(dpkg-deb -f "$deb" Recommends)" = "qt6-wayland" ] ||
     fail "Recommends is '$(dpkg-deb -f "$deb" Recommends)', expected qt6-wayland"
-dpkg-deb -I "$deb" | grep -q '^ Maintainer: .*<.*@.*>' || fail "no maintainer address"
+# Read whole first: grep -q stops at its match, and under pipefail the writer's SIGPIPE fails.
+grep -q '^ Maintainer: .*<.*@.*>' <<<"$(dpkg-deb -I "$deb")" || fail "no maintainer address"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$E2E_TMP/contents"
 for path in /usr/bin/derivplot /usr/share/icons/hicolor/32x32/apps/derivplot.png \
