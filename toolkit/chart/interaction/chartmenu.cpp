@@ -24,7 +24,7 @@ QList<QKeySequence> KeysOf(ChartMenu::Command command, const ChartShortcuts& sho
     case Command::ExportSamples:
         return {};
     case Command::ZoomIn:
-        // Ctrl+= is the unshifted key of "+" on most layouts; Ctrl++ and the keypad's plus too.
+        // Ctrl+= is the unshifted key of "+" on most layouts; Ctrl++ works as well.
         return {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)};
     case Command::ZoomOut:
         return {QKeySequence(Qt::CTRL | Qt::Key_Minus)};
