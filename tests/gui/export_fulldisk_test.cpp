@@ -176,7 +176,9 @@ TEST(SaveOntoFullDisk, CtrlSShowsTheReasonAndKeepsTheOlderFile) {
     QStringList errors;
     toolkit::ChartShortcuts& shortcuts = *Form1->Chart1->Shortcuts();
     shortcuts.SetErrorDisplay([&errors](const QString& message) { errors.append(message); });
-    shortcuts.SetFileNameChooser([&path](QWidget*, const QString&) { return path; });
+    shortcuts.SetFileNameChooser([&path](QWidget*, const toolkit::ChartShortcuts::SaveRequest&) {
+        return std::optional(toolkit::ChartShortcuts::FileChoice{path, toolkit::ExportFormat::Png});
+    });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     testing_events::Settle();
     delete Form1;
