@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace {
 
 struct NoOpTarget {
@@ -42,5 +44,44 @@ void BM_Deriv(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Deriv);
+
+// The run's 629 abscissae, as the run makes them.
+const std::vector<double>& RunAbscissae() {
+    static const std::vector<double> xs = [] {
+        InitRange();
+        std::vector<double> v;
+        for (double x = XMin; x <= XMax;
+             x = static_cast<double>(static_cast<Extended>(x) + XStep)) {
+            v.push_back(x);
+        }
+        return v;
+    }();
+    return xs;
+}
+
+// Both curves at every abscissa of a run, each computed on its own: Func(x), then Deriv(x).
+void BM_FuncThenDerivOverRun(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const double x : RunAbscissae()) {
+            benchmark::DoNotOptimize(Func(x));
+            benchmark::DoNotOptimize(Deriv(x));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * 629);
+}
+BENCHMARK(BM_FuncThenDerivOverRun);
+
+// The same values from CurvePoint, which computes what the two share once.
+void BM_CurvePointOverRun(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const double x : RunAbscissae()) {
+            const CurvePoint point(x);
+            benchmark::DoNotOptimize(point.Func());
+            benchmark::DoNotOptimize(point.Deriv());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * 629);
+}
+BENCHMARK(BM_CurvePointOverRun);
 
 } // namespace

@@ -77,6 +77,28 @@ double Deriv(double x) {
     });
 }
 
+CurvePoint::CurvePoint(double x)
+    : m_x(x)
+    , m_expSin(0)
+    , m_cos(0) {
+    m_func = Checked("Func", x, [this, x] {
+        const Extended t = kTwo * static_cast<Extended>(x);
+        // Written apart, computed together: the compiler makes the two one sincos call, whose
+        // results are those of sin and cos.
+        const Extended s = std::sin(t);
+        m_cos = std::cos(t);
+        m_expSin = std::exp(s);
+        return m_expSin;
+    });
+}
+
+double CurvePoint::Deriv() const {
+    return Checked("Deriv", m_x, [this] {
+        const Extended q = m_cos * kTwo;
+        return m_expSin * q;
+    });
+}
+
 void InitRange() {
     XMin = -std::numbers::pi;
     XMax = std::numbers::pi;

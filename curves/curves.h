@@ -27,6 +27,24 @@ double Deriv(double x);
 // XMin := -pi, XMax := pi (the doubles nearest them).
 void InitRange();
 
+// Func(x) and Deriv(x) at one abscissa, bit for bit as those two compute them, with what they
+// have in common computed once: t = 2x, sin t and e^sin t, and cos t alongside sin t (one
+// argument reduction serves both). The constructor runs Func's steps and reports a fault as
+// Func's; Deriv() runs the steps Deriv has beyond them, 2 cos t and the product, when called.
+class CurvePoint {
+public:
+    explicit CurvePoint(double x);
+    // getters:
+    double Func() const { return m_func; }
+    double Deriv() const;
+
+private:
+    double m_x;
+    Extended m_expSin; // e^sin(2x)
+    Extended m_cos;    // cos(2x)
+    double m_func;
+};
+
 // A target of the sampling run: anything that takes a point and returns its new position.
 template <typename T>
 concept PointTarget = requires(T& target, double x, double y, std::string_view label, TColor c) {
@@ -35,15 +53,16 @@ concept PointTarget = requires(T& target, double x, double y, std::string_view l
 
 // One sampling run: for x from XMin while x <= XMax, adds (x, Func(x)) in red to `function` and
 // then (x, Deriv(x)) in blue to `derivative`, each with an empty label, and advances x by XStep
-// (an extended sum rounded to double). With the bounds of InitRange that is 629 points each.
-// An exception thrown by a target or by the curves stops the run where it is; the points
-// already added stay.
+// (an extended sum rounded to double). The values come from CurvePoint: the same bits, and
+// Deriv's own steps still run only once the function's point has been added. With the bounds of
+// InitRange that is 629 points each. An exception thrown by a target or by the curves stops the run
+// where it is; the points already added stay.
 template <PointTarget F, PointTarget D> void SampleCurves(F& function, D& derivative) {
     double x = XMin;
     while (x <= XMax) {
-        const double y = Func(x);
-        function.AddPoint(x, y, std::string_view{}, clRed);
-        const double dy = Deriv(x);
+        const CurvePoint point(x); // Func(x), and what Deriv(x) shares with it
+        function.AddPoint(x, point.Func(), std::string_view{}, clRed);
+        const double dy = point.Deriv();
         derivative.AddPoint(x, dy, std::string_view{}, clBlue);
         x = static_cast<double>(static_cast<Extended>(x) + XStep);
     }
