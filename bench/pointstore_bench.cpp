@@ -126,6 +126,32 @@ void BM_AddRun(benchmark::State& state) {
 }
 BENCHMARK(BM_AddRun)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// The same 629 points in an order of no pattern, so that no Add follows from the one before:
+// what an insertion costs when the store has to find every place from its root.
+void BM_AddShuffledRun(benchmark::State& state) {
+    const int runs = static_cast<int>(state.range(0));
+    const int rebuildAfter = std::max(1, runs / 10);
+    std::vector<std::size_t> order(Run().xs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i * 397 % order.size(); // 397 and 629 are coprime: each index once
+    }
+    PointStore store = StoreWithRuns(runs);
+    int added = 0;
+    for (auto _ : state) {
+        for (const std::size_t i : order) {
+            benchmark::DoNotOptimize(store.Add(Run().xs[i], Run().ys[i], {}, clRed));
+        }
+        if (++added == rebuildAfter) {
+            state.PauseTiming();
+            store = StoreWithRuns(runs);
+            added = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(order.size()));
+}
+BENCHMARK(BM_AddShuffledRun)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 // Summarize over one pixel column's share of the points of a chart about 700 pixels wide, at
 // successive columns.
 void BM_SummarizeColumn(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -335,10 +336,11 @@ private:
 // How a PointSource picks its points.
 struct SourceProfile {
     enum class Xs {
-        Mixed,       // mostly a coarse grid (many equal x), some anywhere, bursts of one x
-        Ascending,   // each x a few times, in ascending order
-        Descending,  // each x a few times, in descending order
-        RepeatedRuns // 0, 0.01, ..., 6.28 over and over, as the sampling runs add them
+        Mixed,          // mostly a coarse grid (many equal x), some anywhere, bursts of one x
+        Ascending,      // each x a few times, in ascending order
+        Descending,     // each x a few times, in descending order
+        RepeatedRuns,   // 0, 0.01, ..., 6.28 over and over, as the sampling runs add them
+        AscendingBursts // ascending stretches from anywhere, in strides that keep changing
     };
     enum class Ys {
         Noise,       // anywhere in [-1000, 1000]
@@ -381,6 +383,8 @@ private:
             return -(m_count / 2);
         case Xs::RepeatedRuns:
             return m_count % 629 * 0.01;
+        case Xs::AscendingBursts:
+            return NextAscendingX();
         case Xs::Mixed:
             break;
         }
@@ -399,6 +403,28 @@ private:
         }
         return Uniform(0, 299);
     }
+
+    // Stretches of 1 to 3000 ascending x from a random start, each step one of a few strides
+    // (0: an equal x), now and then a far jump on within the stretch, or back.
+    double NextAscendingX() {
+        if (m_burstLeft == 0) {
+            m_burstLeft = Uniform(1, 3000);
+            m_burstX = Uniform(-20, 320);
+            m_stride = kStrides[Uniform(0, 4)];
+        }
+        --m_burstLeft;
+        const int kind = Uniform(0, 999);
+        if (kind < 20) {
+            m_stride = kStrides[Uniform(0, 4)];
+        } else if (kind < 22) {
+            m_burstX += Uniform(50, 200); // far on: beyond the next group of pages, often
+        } else if (kind < 24) {
+            m_burstX -= Uniform(1, 50); // back: the stretch is broken
+        }
+        m_burstX += m_stride;
+        return m_burstX;
+    }
+    static constexpr std::array<double, 5> kStrides = {0.0, 0.001, 0.01, 0.37, 3.0};
 
     double NextY() {
         if (m_profile.ys == Ys::NanStretches && m_count / 700 % 5 == 2) {
@@ -425,6 +451,7 @@ private:
     int m_count = 0;
     int m_burstLeft = 0;
     double m_burstX = 0;
+    double m_stride = 0;
 };
 
 class AgainstReference : public ::testing::TestWithParam<SourceProfile> {
@@ -540,7 +567,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceProfile{"repeated_runs_trend", SourceProfile::Xs::RepeatedRuns,
                                     SourceProfile::Ys::Trend, 10, 1.5},
                       SourceProfile{"repeated_runs_nan_stretches", SourceProfile::Xs::RepeatedRuns,
-                                    SourceProfile::Ys::NanStretches, 0, 1.5}),
+                                    SourceProfile::Ys::NanStretches, 0, 1.5},
+                      SourceProfile{"ascending_bursts_noise", SourceProfile::Xs::AscendingBursts,
+                                    SourceProfile::Ys::Noise, 100, 7}),
     testing_named::CaseName());
 
 struct ColourPeriodCase {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 namespace toolkit {
@@ -12,16 +13,102 @@ using namespace points;
 int PointStore::Impl::Insert(double x, double y, std::string_view label, TColor colour) {
     if (groups.empty()) {
         InsertFirst(x, y, label, colour);
+        MoveFinger(0, x, 0, 0, false);
         return 0;
     }
-    const auto [g, off] = Find([x](double v) { return v <= x; }, true);
-    const int pos = GroupStart(g) + off;
+    int g = 0;
+    int off = 0;
+    int start = 0;
+    const bool followed = x >= finger.x && FindFromFinger(x, g, off, start);
+    if (followed) {
+        Prefetch(groups[g], std::min(off, groups[g].size - 1) / kPagePoints);
+    } else {
+        std::tie(g, off) = Find([x](double v) { return v <= x; }, true);
+        start = GroupStart(g);
+    }
+    const int pos = start + off;
     if (groups[g].Full() && groups[g].pageCount == kMaxPages) {
         SplitAndInsert(g, off, x, y, label, colour);
     } else {
         InsertInGroup(g, off, x, y, label, colour);
     }
+    MoveFinger(pos, x, g, start, followed);
     return pos;
+}
+
+bool PointStore::Impl::FindFromFinger(double x, int& g, int& off, int& start) const {
+    // The window: the finger's group and the next one, positions [first, end).
+    const int g0 = finger.group;
+    const int start0 = finger.start;
+    const int start1 = start0 + groups[g0].size;
+    const bool hasNext = g0 + 1 < static_cast<int>(groups.size());
+    const int end = hasNext ? start1 + groups[g0 + 1].size : start1;
+    const auto xAt = [&](int pos) {
+        return pos < start1 ? groups[g0].X(pos - start0) : groups[g0 + 1].X(pos - start1);
+    };
+    // Every position up to the finger's holds an x not above x; the place is the first one in
+    // (finger, end] whose x is above it, or end.
+    int lo = finger.pos + 1; // x(lo - 1) <= x
+    int hi = end;            // the place is in [lo, hi]
+    const int guess = std::clamp(finger.pos + finger.step, lo, hi);
+    if (guess > lo && xAt(guess - 1) > x) {
+        hi = guess - 1;
+    } else {
+        // Gallop on from the guess, 1, 2, 4, ... positions at a time, to a stretch that holds
+        // the place.
+        lo = guess;
+        for (int stride = 1; lo < hi; stride *= 2) {
+            if (xAt(lo) > x) {
+                hi = lo;
+                break;
+            }
+            const int next = std::min(lo + stride, hi);
+            if (next < hi && xAt(next) <= x) {
+                lo = next + 1;
+                continue;
+            }
+            lo += 1;
+            hi = next;
+            break;
+        }
+    }
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (xAt(mid) <= x) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    if (lo == end && hasNext && end < count) {
+        return false; // the place may lie further on
+    }
+    // At the boundary between the two groups the point ends the first, as Find places it.
+    if (lo <= start1) {
+        g = g0;
+        start = start0;
+        off = lo - start0;
+    } else {
+        g = g0 + 1;
+        start = start1;
+        off = lo - start1;
+    }
+    return true;
+}
+
+void PointStore::Impl::MoveFinger(int pos, double x, int g, int start, bool followed) noexcept {
+    // After a split, group g holds the first half and the point may lie in the second.
+    if (pos - start >= groups[g].size) {
+        start += groups[g].size;
+        ++g;
+    }
+    if (followed) {
+        finger.step = pos - finger.pos;
+    }
+    finger.pos = pos;
+    finger.x = x;
+    finger.group = g;
+    finger.start = start;
 }
 
 void PointStore::Impl::InsertInGroup(int g, int off, double x, double y, std::string_view label,

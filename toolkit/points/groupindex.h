@@ -28,7 +28,20 @@ struct Node {
 namespace toolkit {
 
 struct PointStore::Impl {
+    // Where the last Add put its point. A point whose x is not below that one's goes after it,
+    // so a run of ascending x is followed from here rather than found from the root each time;
+    // and runs merged into a store of earlier runs land at a steady distance from one another,
+    // so the search starts that far on.
+    struct Finger {
+        int pos = 0;   // the position of the last added point
+        double x = 0;  // its x
+        int step = 1;  // how far on from the point before it, when that was followed
+        int group = 0; // the group holding it and that group's first position
+        int start = 0;
+    };
+
     std::vector<points::Group> groups;
+    Finger finger;
     std::vector<points::Node> tree; // leaves at [leaves, 2 leaves), root at 1
     int leaves = 0;                 // a power of two, at least the number of groups
     int count = 0;
@@ -44,6 +57,13 @@ struct PointStore::Impl {
     // The group and offset of the first position whose x is not `before`; with `prefetch`, the
     // memory an insertion there touches is requested on the way.
     template <typename Before> std::pair<int, int> Find(Before before, bool prefetch = false) const;
+    // Where a point of abscissa x goes, found from the finger in the finger's group and the next:
+    // x is not below the finger's x. Sets `g` and `off` (as Find does) and `start`, the first
+    // position of group g, and returns true; false when the place lies beyond those two groups.
+    // O(log d) for a place d positions from where the finger's step points.
+    bool FindFromFinger(double x, int& g, int& off, int& start) const;
+    // Records the point just added at `pos`, in group g starting at `start` or a later one.
+    void MoveFinger(int pos, double x, int g, int start, bool followed) noexcept;
 
     // Storage for an index over `groupCount` groups: empty when the current one is big enough.
     std::vector<points::Node> PrepareTree(int groupCount) const;
