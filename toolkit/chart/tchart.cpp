@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace toolkit {
 namespace {
@@ -47,6 +48,39 @@ QCPRange Span(double low, double high) {
     }
     return QCPRange(low, high);
 }
+
+// A line of the title that measures itself once for its text, font and margins. The layout asks
+// every element for its size several times in each full replot, and a stock text element lays
+// its text out afresh each time it is asked.
+class TitleLine : public QCPTextElement {
+public:
+    TitleLine(QCustomPlot* plot, const QString& text, const QFont& font)
+        : QCPTextElement(plot, text, font) {}
+
+    // reimplemented virtual methods:
+    QSize minimumOuterSizeHint() const override { return Measured().minimum; }
+    QSize maximumOuterSizeHint() const override { return Measured().maximum; }
+
+private:
+    struct Measure {
+        QString text;
+        QFont font;
+        QMargins margins;
+        QSize minimum;
+        QSize maximum;
+    };
+
+    const Measure& Measured() const {
+        if (!m_measure || m_measure->text != mText || m_measure->font != mFont ||
+            m_measure->margins != mMargins) {
+            m_measure = Measure{mText, mFont, mMargins, QCPTextElement::minimumOuterSizeHint(),
+                                QCPTextElement::maximumOuterSizeHint()};
+        }
+        return *m_measure;
+    }
+
+    mutable std::optional<Measure> m_measure;
+};
 
 } // namespace
 
@@ -324,7 +358,7 @@ void TChart::SyncTitle() {
     for (int row = 0; row < lines.size(); ++row) {
         // An empty line keeps its row.
         const QString text = lines.at(row).isEmpty() ? QStringLiteral(" ") : lines.at(row);
-        auto* line = new QCPTextElement(this, text, font);
+        auto* line = new TitleLine(this, text, font);
         line->setTextColor(colour);
         line->setMargins(QMargins(0, 0, 0, 0));
         m_titleGrid->addElement(row, 0, line);
