@@ -2,6 +2,7 @@
 // and Deriv computed each on its own: the same bits everywhere, the same faults under the same
 // name.
 #include "curves/curves.h"
+#include "support/named.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,6 +46,8 @@ struct Abscissa {
     double x;
 };
 
+using testing_named::PrintTo;
+
 class CurvePointAt : public ::testing::TestWithParam<Abscissa> {};
 
 TEST_P(CurvePointAt, GivesFuncsAndDerivsBits) {
@@ -63,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Abscissa{"three_pi_over_four", 3 * kPi / 4}, Abscissa{"pi", kPi},
                       Abscissa{"two_pi", 2 * kPi}, Abscissa{"thousand", 1000.0},
                       Abscissa{"huge", 1e22}, Abscissa{"largest", 1.7976931348623157e308}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 TEST(CurvePoint, GivesFuncsAndDerivsBitsAcrossAWideRandomSample) {
     std::mt19937_64 random(12345);
