@@ -39,6 +39,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -77,6 +78,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             ++modes;
         } else if (arg == "--phases") {
             options.phases = true;
+        } else if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
         } else {
             std::fputs(kUsage, stderr);
             return false;
