@@ -2,6 +2,7 @@
 
 #include "toolkit/base/component.h"
 #include "toolkit/base/qtcolour.h"
+#include "toolkit/chart/accessibility/chartaccessibility.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/chartmenu.h"
 #include "toolkit/chart/interaction/chartshortcuts.h"
@@ -113,6 +114,7 @@ TChart::TChart(QObject* owner)
     m_interaction = new ChartInteraction(*this);
     m_shortcuts = new ChartShortcuts(*this);
     m_menu = new ChartMenu(*this);
+    new ChartAccessibility(*this);
     QueueReplot();
 }
 
@@ -121,6 +123,7 @@ TChart::~TChart() {
     // which go on while the widget is taken apart.
     delete m_menu;
     delete m_interaction;
+    m_interaction = nullptr;
     // The series call back into the chart while they go, so they go first.
     m_closing = true;
     clearPlottables();

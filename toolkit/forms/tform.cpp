@@ -2,6 +2,7 @@
 
 #include "toolkit/base/qtcolour.h"
 #include "toolkit/forms/description/descriptionloader.h"
+#include "toolkit/forms/formaccessible.h"
 #include "toolkit/forms/scaling.h"
 #include "toolkit/forms/tapplication.h"
 
@@ -37,6 +38,7 @@ TForm::TForm(QObject* owner)
     , m_scrollArea(new QScrollArea(this))
     , m_client(new QWidget)
     , m_font(new TFont(this)) {
+    FormAccessible::Install();
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setWidgetResizable(false);

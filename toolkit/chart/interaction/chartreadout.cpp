@@ -252,6 +252,7 @@ void ChartReadout::DrawBox(QCPPainter& painter, const std::vector<Row>& rows,
 void ChartReadout::Redraw(bool wasShown) {
     if (wasShown || Current().has_value()) {
         layer()->replot();
+        emit Changed();
     }
 }
 

@@ -73,6 +73,10 @@ public:
     // and so redrew the series alone.
     void Refresh();
 
+signals:
+    // The readout was drawn anew: it may show other text, or have appeared or gone.
+    void Changed();
+
 protected:
     // reimplemented virtual methods:
     void applyDefaultAntialiasingHint(QCPPainter* painter) const override;

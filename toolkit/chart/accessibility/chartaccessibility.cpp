@@ -1,0 +1,83 @@
+#include "toolkit/chart/accessibility/chartaccessibility.h"
+
+#include "toolkit/chart/accessibility/chartaccessible.h"
+#include "toolkit/chart/accessibility/readoutaccessible.h"
+#include "toolkit/chart/interaction/chartinteraction.h"
+#include "toolkit/chart/interaction/chartreadout.h"
+#include "toolkit/chart/tchart.h"
+
+#include <QAccessible>
+
+namespace toolkit {
+namespace {
+
+QAccessibleInterface* Factory(const QString& className, QObject* object) {
+    if (className == QLatin1String(TChart::staticMetaObject.className())) {
+        return new ChartAccessible(static_cast<TChart*>(object));
+    }
+    if (className == QLatin1String(ChartReadout::staticMetaObject.className())) {
+        return new ReadoutAccessible(static_cast<ChartReadout*>(object));
+    }
+    return nullptr;
+}
+
+void Notify(QObject* object, QAccessible::Event event) {
+    QAccessibleEvent notice(object, event);
+    QAccessible::updateAccessibility(&notice);
+}
+
+} // namespace
+
+ChartAccessibility::ChartAccessibility(TChart& chart)
+    : QObject(&chart)
+    , m_chart(chart)
+    , m_readout(chart.Interaction()->Readout()) {
+    Install();
+    m_name = ChartAccessible::NameOf(chart);
+    m_description = ChartAccessible::DescriptionOf(chart);
+    connect(&chart, &QCustomPlot::afterReplot, this, &ChartAccessibility::ChartChanged);
+    connect(&chart, &TChart::SeriesLayerReplotted, this, &ChartAccessibility::ChartChanged);
+    connect(m_readout, &ChartReadout::Changed, this, &ChartAccessibility::ReadoutChanged);
+}
+
+void ChartAccessibility::Install() {
+    static const bool installed = [] {
+        QAccessible::installFactory(Factory);
+        return true;
+    }();
+    static_cast<void>(installed);
+}
+
+void ChartAccessibility::ChartChanged() {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    const QString name = ChartAccessible::NameOf(m_chart);
+    if (name != m_name) {
+        m_name = name;
+        Notify(&m_chart, QAccessible::NameChanged);
+    }
+    const QString description = ChartAccessible::DescriptionOf(m_chart);
+    if (description != m_description) {
+        m_description = description;
+        Notify(&m_chart, QAccessible::DescriptionChanged);
+    }
+}
+
+void ChartAccessibility::ReadoutChanged() {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    const bool shown = m_readout->Current().has_value();
+    const QString text = ReadoutAccessible::TextOf(*m_readout);
+    if (shown != m_readoutShown) {
+        m_readoutShown = shown;
+        Notify(m_readout, shown ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+    }
+    if (text != m_readoutText) {
+        m_readoutText = text;
+        Notify(m_readout, QAccessible::NameChanged);
+    }
+}
+
+} // namespace toolkit

@@ -1,0 +1,98 @@
+#include "toolkit/chart/accessibility/chartaccessible.h"
+
+#include "toolkit/chart/interaction/chartinteraction.h"
+#include "toolkit/chart/interaction/chartreadout.h"
+#include "toolkit/chart/tchart.h"
+#include "toolkit/chart/tlineseries.h"
+
+#include <QStringList>
+
+namespace toolkit {
+namespace {
+
+constexpr int kSignificantDigits = 6;
+
+QString Number(double value) {
+    return QString::number(value, 'g', kSignificantDigits);
+}
+
+} // namespace
+
+ChartAccessible::ChartAccessible(TChart* chart)
+    : QAccessibleWidget(chart, QAccessible::Chart) {}
+
+QString ChartAccessible::NameOf(const TChart& chart) {
+    if (!chart.Title()->Visible()) {
+        return {};
+    }
+    return chart.Title()->Text()->Strings().join(QLatin1Char(' '));
+}
+
+QString ChartAccessible::DescriptionOf(const TChart& chart) {
+    QStringList parts;
+    for (int i = 0; i < chart.SeriesCount(); ++i) {
+        const TLineSeries& series = *chart.Series(i);
+        const int count = series.Points().Count();
+        // English has one plural form besides the singular; a translation gives its language's
+        // forms for the second text.
+        QString part = count == 1 ? tr("%1: 1 point") : tr("%1: %n points", nullptr, count);
+        part = part.arg(series.Title());
+        if (!series.Active()) {
+            part += tr(", hidden");
+        }
+        parts.append(part);
+    }
+    if (chart.HasData()) {
+        const QCPRange x = chart.xAxis->range();
+        const QCPRange y = chart.yAxis->range();
+        parts.append(tr("x axis from %1 to %2").arg(Number(x.lower), Number(x.upper)));
+        parts.append(tr("y axis from %1 to %2").arg(Number(y.lower), Number(y.upper)));
+    } else {
+        parts.append(tr("the axes are empty"));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+QString ChartAccessible::text(QAccessible::Text t) const {
+    const TChart& chart = Chart();
+    if (t == QAccessible::Name && chart.accessibleName().isEmpty()) {
+        return NameOf(chart);
+    }
+    if (t == QAccessible::Description && chart.accessibleDescription().isEmpty()) {
+        return DescriptionOf(chart);
+    }
+    return QAccessibleWidget::text(t);
+}
+
+int ChartAccessible::childCount() const {
+    return QAccessibleWidget::childCount() + (Readout() != nullptr ? 1 : 0);
+}
+
+QAccessibleInterface* ChartAccessible::child(int index) const {
+    const int widgets = QAccessibleWidget::childCount();
+    if (index == widgets) {
+        return Readout();
+    }
+    return QAccessibleWidget::child(index);
+}
+
+int ChartAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    if (child != nullptr && child == Readout()) {
+        return QAccessibleWidget::childCount();
+    }
+    return QAccessibleWidget::indexOfChild(child);
+}
+
+const TChart& ChartAccessible::Chart() const {
+    return *static_cast<const TChart*>(object());
+}
+
+QAccessibleInterface* ChartAccessible::Readout() const {
+    const ChartInteraction* interaction = Chart().Interaction();
+    if (interaction == nullptr) {
+        return nullptr; // the chart is being taken apart
+    }
+    return QAccessible::queryAccessibleInterface(interaction->Readout());
+}
+
+} // namespace toolkit

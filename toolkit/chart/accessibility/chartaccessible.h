@@ -1,0 +1,41 @@
+#pragma once
+// What assistive technology sees of a chart: the role chart, the title's lines as its name, and
+// a description that names each series by its title with its number of points, then the axes'
+// current ranges, e.g.
+//
+//     y=sin(x): 629 points; y=cos(x): 629 points; x axis from -3.14159 to 3.13841;
+//     y axis from -1 to 1
+//
+// Its one child is the trace readout (ReadoutAccessible). Both are worked out afresh whenever
+// they are read; ChartAccessibility tells assistive technology when they change.
+
+#include <QAccessibleWidget>
+#include <QCoreApplication>
+
+namespace toolkit {
+
+class TChart;
+
+class ChartAccessible : public QAccessibleWidget {
+    Q_DECLARE_TR_FUNCTIONS(toolkit::ChartAccessible)
+
+public:
+    explicit ChartAccessible(TChart* chart);
+
+    // The title's lines, joined by spaces; empty while the title is hidden.
+    static QString NameOf(const TChart& chart);
+    // The series, then the axes, as above. Numbers have 6 significant digits, as the readout's.
+    static QString DescriptionOf(const TChart& chart);
+
+    // reimplemented virtual methods:
+    QString text(QAccessible::Text t) const override;
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+
+private:
+    const TChart& Chart() const;
+    QAccessibleInterface* Readout() const;
+};
+
+} // namespace toolkit
