@@ -4,6 +4,7 @@
 #include "toolkit/forms/applicationtext.h"
 #include "toolkit/forms/displayenvironment.h"
 #include "toolkit/forms/tapplicationcore.h"
+#include "toolkit/translations/translations.h"
 
 #include <QApplication>
 #include <QFile>
@@ -166,6 +167,7 @@ TApplication::TApplication() = default;
 // already be gone, and destroying widgets or the Qt application would touch them: the process is
 // ending, so both are left to the system.
 TApplication::~TApplication() {
+    static_cast<void>(m_translations.release());
     static_cast<void>(m_core.release());
 }
 
@@ -214,6 +216,7 @@ void TApplication::Initialize(int& argc, char** argv) {
     }
     // Only the main form's closing ends the program.
     m_core->setQuitOnLastWindowClosed(false);
+    m_translations = std::make_unique<Translations>(QLocale::system());
 }
 
 void TApplication::Run() {
@@ -229,6 +232,7 @@ void TApplication::Run() {
     m_terminated = false;
     // The Qt application goes while Qt's statics still exist: the C++ runtime destroys those
     // before this object's destructor runs.
+    m_translations.reset();
     m_core.reset();
 }
 

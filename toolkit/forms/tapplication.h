@@ -25,6 +25,8 @@ class QApplication;
 
 namespace toolkit {
 
+class Translations;
+
 class TApplication {
 public:
     // Shows an error to the user: the error box's title and text.
@@ -54,7 +56,8 @@ public:
     // opened; if it cannot, prints one line saying why to stderr and exits with status 1 (Qt
     // itself would abort with a core dump). Qt removes the options it understands from argc and
     // argv. The resource :/icons/MAINICON.ico, where the program has one, becomes the icon of the
-    // application and of every window.
+    // application and of every window. The windows' own texts and Qt's follow the system's
+    // locale (see Translations).
     void Initialize(int& argc, char** argv);
     // Creates a form of class T, owned by the application. `reference` is set before T's
     // constructor runs, so the form's own code can use it; if the constructor throws,
@@ -82,6 +85,7 @@ private:
     void DestroyForms();
 
     std::unique_ptr<QApplication> m_core;
+    std::unique_ptr<Translations> m_translations;
     // Qt keeps references to the argument count and vector: they live here.
     int m_argc = 0;
     std::vector<char*> m_argv;

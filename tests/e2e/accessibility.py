@@ -1,0 +1,215 @@
+"""What assistive technology reads of the running program, through AT-SPI.
+
+Run by accessibility_test.sh inside a private session bus. Each command prints what it read, so
+that a failure shows the tree as a screen reader met it:
+
+    accessibility.py tree PID                 the tree before any press
+    accessibility.py press PID LANGUAGE       Button1's Press action; the description after it
+    accessibility.py readout PID WINDOW       the readout's text while the pointer is on the plot
+    accessibility.py zoom PID WINDOW          the description after a wheel notch on the plot
+"""
+
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+TITLE_1 = "Графики функции y=e^sin(2x)"
+TITLE_2 = "и ее производной"
+SERIES = ("y=e^sin(2x)", "y=2*cos(2x)*exp(sin(2x)")
+# The chart's place in the window's client area, and a point inside its plot area.
+CHART_LEFT, CHART_TOP = 24, 8
+ON_PLOT = (CHART_LEFT + 330, CHART_TOP + 200)
+
+# The description after one press, by language: each series' count, then the axis ranges.
+AFTER_PRESS = {
+    "en": [f"{SERIES[0]}: 629 points", f"{SERIES[1]}: 629 points",
+           "x axis from -3.14159 to 3.13841", "y axis from "],
+    "ru": [f"{SERIES[0]}: 629 точек", f"{SERIES[1]}: 629 точек",
+           "ось x от -3.14159 до 3.13841", "ось y от "],
+}
+
+
+def fail(message):
+    print(f"FAIL: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def application(pid):
+    for _ in range(100):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == pid:
+                return app
+        time.sleep(0.1)
+    fail(f"no accessible application with process {pid}")
+
+
+def describe(node, depth=0):
+    """The subtree as lines: role, name, description and actions of every object."""
+    try:
+        actions = node.queryAction()
+        names = [actions.getName(i) for i in range(actions.nActions)]
+    except NotImplementedError:
+        names = []
+    line = f"{'  ' * depth}[{node.getRoleName()}] name={node.name!r}"
+    if node.description:
+        line += f" description={node.description!r}"
+    if names:
+        line += f" actions={names}"
+    lines = [line]
+    for child in node:
+        lines += describe(child, depth + 1)
+    return lines
+
+
+def find(node, role):
+    if node.getRole() == role:
+        return node
+    for child in node:
+        found = find(child, role)
+        if found is not None:
+            return found
+    return None
+
+
+def find_named(node, role, name):
+    if node.getRole() == role and node.name == name:
+        return node
+    for child in node:
+        found = find_named(child, role, name)
+        if found is not None:
+            return found
+    return None
+
+
+def chart_of(app):
+    chart = find(app, pyatspi.ROLE_CHART)
+    if chart is None:
+        fail("no object with the role chart:\n" + "\n".join(describe(app)))
+    return chart
+
+
+def wait_for(condition, what, seconds=5):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    fail(what)
+
+
+def tree(pid):
+    app = application(pid)
+    print("\n".join(describe(app)))
+    frames = [child for child in app if child.getRole() == pyatspi.ROLE_FRAME]
+    if [frame.name for frame in frames] != ["Form1"]:
+        fail(f"the application's frames are {[f.name for f in frames]}, not one named Form1")
+    chart = chart_of(frames[0])
+    if chart.name != f"{TITLE_1} {TITLE_2}":
+        fail(f"the chart is named {chart.name!r}")
+    for title in SERIES:
+        if f"{title}: 0 points" not in chart.description:
+            fail(f"the description {chart.description!r} does not name {title} with 0 points")
+    if "the axes are empty" not in chart.description:
+        fail(f"the description {chart.description!r} does not say the axes are empty")
+    readout = find(chart, pyatspi.ROLE_TOOL_TIP)
+    if readout is None or readout.name != "" or readout.getState().contains(pyatspi.STATE_SHOWING):
+        fail("the readout is shown before the pointer is on the plot")
+    button = find_named(frames[0], pyatspi.ROLE_PUSH_BUTTON, "Button1")
+    if button is None:
+        fail("no push button named Button1")
+
+
+def press(pid, language):
+    app = application(pid)
+    chart = chart_of(app)
+    button = find_named(app, pyatspi.ROLE_PUSH_BUTTON, "Button1")
+    actions = button.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    if "Press" not in names:
+        fail(f"Button1's actions are {names}")
+    # A screen reader keeps what it read and learns of a change from an event: wait for it.
+    announced = []
+
+    def on_change(event):
+        # Qt sends the object's path as the event's data, not the text: read it.
+        if event.source == chart and "629" in chart.description:
+            announced.append(chart.description)
+            pyatspi.Registry.stop()
+
+    def do_press():
+        actions.doAction(names.index("Press"))
+        return False
+
+    pyatspi.Registry.registerEventListener(on_change,
+                                           "object:property-change:accessible-description")
+    GLib.idle_add(do_press)
+    GLib.timeout_add_seconds(5, lambda: pyatspi.Registry.stop() or False)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(on_change,
+                                             "object:property-change:accessible-description")
+    if not announced:
+        fail("no description-changed event with 629 after the press; the description is "
+             f"{chart.description!r}")
+    print("\n".join(describe(app)))
+    for part in AFTER_PRESS[language]:
+        if part not in chart.description:
+            fail(f"the description {chart.description!r} lacks {part!r}")
+
+
+def move_pointer(window, x, y):
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y)], check=True)
+
+
+def readout(pid, window):
+    app = application(pid)
+    chart = chart_of(app)
+    tip = find(chart, pyatspi.ROLE_TOOL_TIP)
+    move_pointer(window, *ON_PLOT)
+    text = wait_for(lambda: tip.name, "the readout has no text with the pointer on the plot")
+    print(f"readout: {text!r}")
+    rows = text.split("; ")
+    if len(rows) != 3 or not rows[0].startswith("x = ") or \
+            not rows[1].startswith(SERIES[0] + ": ") or not rows[2].startswith(SERIES[1] + ": "):
+        fail(f"the readout reads {text!r}")
+    if not tip.getState().contains(pyatspi.STATE_VISIBLE):
+        fail("the readout is invisible while it shows")
+    move_pointer(window, ON_PLOT[0] + 40, ON_PLOT[1])
+    wait_for(lambda: tip.name not in ("", text), "the readout's text did not follow the pointer")
+    move_pointer(window, CHART_LEFT + 400, CHART_TOP + 420)  # onto the button
+    wait_for(lambda: tip.name == "", "the readout kept its text after the pointer left")
+
+
+def zoom(pid, window):
+    app = application(pid)
+    chart = chart_of(app)
+    before = chart.description
+    move_pointer(window, *ON_PLOT)
+    subprocess.run(["xdotool", "click", "4"], check=True)  # at the pointer, as a real wheel
+    after = wait_for(lambda: chart.description if chart.description != before else "",
+                     "the description did not change after a wheel notch")
+    print(f"after a wheel notch: {after!r}")
+    low, high = [float(v) for v in after.split("x axis from ")[1].split(";")[0].split(" to ")]
+    if not (-3.14159 < low < high < 3.13841):
+        fail(f"the x range after zooming in is {low} to {high}")
+
+
+def main():
+    command, pid = sys.argv[1], int(sys.argv[2])
+    if command == "tree":
+        tree(pid)
+    elif command == "press":
+        press(pid, sys.argv[3])
+    elif command == "readout":
+        readout(pid, sys.argv[3])
+    elif command == "zoom":
+        zoom(pid, sys.argv[3])
+    else:
+        fail(f"unknown command {command}")
+
+
+if __name__ == "__main__":
+    main()

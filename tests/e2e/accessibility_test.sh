@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# What a screen reader meets, read through AT-SPI on a private session bus: the window is a frame
+# named "Form1"; the chart has the role chart, the two title lines as its name and a description
+# that names both series with their point counts; Button1's accessible Press action samples the
+# curves, and the description then counts 629 points each and gives the axis ranges, announced
+# by an event; the readout's text while the pointer is on the plot; a new description after a
+# wheel zoom. Then once more under a Russian locale: the description in Russian.
+if [ "${DERIVPLOT_E2E_BUS:-}" != 1 ]; then
+    exec env DERIVPLOT_E2E_BUS=1 dbus-run-session -- bash "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh"
+program=$1
+reader="/usr/bin/python3 $(dirname "$0")/accessibility.py"
+start_x
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+start_program "$program" out.log
+$reader tree "$pid" || fail "tree"
+$reader press "$pid" en || fail "press"
+$reader readout "$pid" "$id" || fail "readout"
+$reader zoom "$pid" "$id" || fail "zoom"
+kill "$pid"
+
+LANG=ru_RU.UTF-8 LANGUAGE= LC_ALL= start_program "$program" ru.log
+$reader press "$pid" ru || fail "press under a Russian locale"
