@@ -1,6 +1,8 @@
 #include "ui/unit1.h"
 
 #include "curves/curves.h"
+#include "toolkit/chart/interaction/chartinteraction.h"
+#include "toolkit/chart/interaction/tangentline.h"
 
 TForm1* Form1 = nullptr;
 
@@ -13,6 +15,8 @@ TForm1::TForm1(QObject* owner)
     : TForm(owner) {
     InitResources();
     Load(QStringLiteral(":/forms/TFORM1.json"));
+    // The readout shows the tangent to the function's curve: the derivative is its slope.
+    Chart1->Interaction()->Tangent()->SetSeries(Series1, Series2);
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {

@@ -470,6 +470,11 @@ bool TChart::AdjustTickCounts() {
     return changed && m_hasData;
 }
 
+QColor TChart::PlotBackgroundColour() const {
+    const QBrush wall = m_backWall->Brush()->ToQBrush(palette());
+    return wall.style() == Qt::NoBrush ? BackgroundColour() : wall.color();
+}
+
 QColor TChart::BackgroundColour() const {
     const QWidget* parent = parentWidget();
     if (m_parentColor && parent != nullptr) {

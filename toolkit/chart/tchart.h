@@ -79,6 +79,9 @@ public:
     QRect PlotArea() const;
     // Whether some active series has a point to show, so that the axes have a range.
     bool HasData() const { return m_hasData; }
+    // What lies behind the series: the back wall's colour, or the chart's background where the
+    // wall is clear.
+    QColor PlotBackgroundColour() const;
     QCPLayer* SeriesLayer() const { return m_seriesLayer; }
     ChartInteraction* Interaction() const { return m_interaction; }
     ChartShortcuts* Shortcuts() const { return m_shortcuts; }

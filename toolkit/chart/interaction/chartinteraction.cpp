@@ -2,6 +2,7 @@
 
 #include "toolkit/chart/interaction/chartreadout.h"
 #include "toolkit/chart/interaction/rubberband.h"
+#include "toolkit/chart/interaction/tangentline.h"
 #include "toolkit/chart/tchart.h"
 
 #include <QApplication>
@@ -69,7 +70,8 @@ ChartInteraction::ChartInteraction(TChart& chart)
     : QObject(&chart)
     , m_chart(chart)
     , m_readout(new ChartReadout(chart))
-    , m_band(new RubberBand(chart)) {
+    , m_band(new RubberBand(chart))
+    , m_tangent(new TangentLine(chart, *m_readout)) {
     chart.setMouseTracking(true);
     chart.installEventFilter(this);
     connect(&chart, &TChart::SeriesLayerReplotted, m_readout, &ChartReadout::Refresh);

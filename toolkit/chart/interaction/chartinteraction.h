@@ -17,8 +17,10 @@
 //   1 / kWheelZoom.
 // - A double-click on the plot area restores the automatic scale.
 // - Esc cancels a drag in progress and leaves the view as it was before the drag.
-// - Moving the pointer over the plot area shows the trace readout. The pointer merely entering
-//   the chart (as when a window opens under it) shows nothing until it moves.
+// - Moving the pointer over the plot area shows the trace readout, and with it the tangent at the
+//   point it reads once the tangent has been given a curve and its slope (TangentLine). The
+//   pointer merely entering the chart (as when a window opens under it) shows nothing until it
+//   moves.
 //
 // While zoomed or panned the axes keep their ranges as new points arrive, until the scale is
 // restored. The chart never takes the keyboard focus: Esc is caught by an application-wide event
@@ -41,6 +43,7 @@ namespace toolkit {
 
 class ChartReadout;
 class RubberBand;
+class TangentLine;
 class TChart;
 
 class ChartInteraction : public QObject {
@@ -57,6 +60,8 @@ public:
     Drag Dragging() const { return m_drag; }
     ChartReadout* Readout() const { return m_readout; }
     RubberBand* Band() const { return m_band; }
+    // The tangent drawn at the readout, beneath it.
+    TangentLine* Tangent() const { return m_tangent; }
     // A zoom drag must go further than this, in pixels, both to the right and downwards.
     static constexpr int kZoomThreshold = 16;
     // Share of each range one wheel notch (120 eighths of a degree) towards the screen keeps.
@@ -114,6 +119,7 @@ private:
     TChart& m_chart;
     ChartReadout* m_readout;
     RubberBand* m_band;
+    TangentLine* m_tangent;
     Drag m_drag = Drag::None;
     QPointF m_start;   // where the drag began, chart pixels
     QPointF m_grabbed; // the data point under it
