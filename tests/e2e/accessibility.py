@@ -91,14 +91,26 @@ def chart_of(app):
     return chart
 
 
-def wait_for(condition, what, seconds=5):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    fail(what)
+def await_event(kind, trigger, accept, seconds=5):
+    """Runs `trigger`, then waits for an AT-SPI event of `kind` that `accept` takes, as a screen
+    reader learns of a change; returns whether one came."""
+    came = []
+
+    def on_event(event):
+        if accept(event):
+            came.append(event)
+            pyatspi.Registry.stop()
+
+    def start():
+        trigger()
+        return False
+
+    pyatspi.Registry.registerEventListener(on_event, kind)
+    GLib.idle_add(start)
+    GLib.timeout_add_seconds(seconds, lambda: pyatspi.Registry.stop() or False)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(on_event, kind)
+    return bool(came)
 
 
 def tree(pid):
@@ -131,27 +143,11 @@ def press(pid, language):
     names = [actions.getName(i) for i in range(actions.nActions)]
     if "Press" not in names:
         fail(f"Button1's actions are {names}")
-    # A screen reader keeps what it read and learns of a change from an event: wait for it.
-    announced = []
-
-    def on_change(event):
-        # Qt sends the object's path as the event's data, not the text: read it.
-        if event.source == chart and "629" in chart.description:
-            announced.append(chart.description)
-            pyatspi.Registry.stop()
-
-    def do_press():
-        actions.doAction(names.index("Press"))
-        return False
-
-    pyatspi.Registry.registerEventListener(on_change,
-                                           "object:property-change:accessible-description")
-    GLib.idle_add(do_press)
-    GLib.timeout_add_seconds(5, lambda: pyatspi.Registry.stop() or False)
-    pyatspi.Registry.start()
-    pyatspi.Registry.deregisterEventListener(on_change,
-                                             "object:property-change:accessible-description")
-    if not announced:
+    # A screen reader keeps what it read and learns of a change from an event: wait for it. Qt
+    # sends the object's path as the event's data, not the text: read the text.
+    if not await_event("object:property-change:accessible-description",
+                       lambda: actions.doAction(names.index("Press")),
+                       lambda event: event.source == chart and "629" in chart.description):
         fail("no description-changed event with 629 after the press; the description is "
              f"{chart.description!r}")
     print("\n".join(describe(app)))
@@ -168,8 +164,18 @@ def readout(pid, window):
     app = application(pid)
     chart = chart_of(app)
     tip = find(chart, pyatspi.ROLE_TOOL_TIP)
-    move_pointer(window, *ON_PLOT)
-    text = wait_for(lambda: tip.name, "the readout has no text with the pointer on the plot")
+    texts = []
+
+    def named(event):
+        if event.source == tip and tip.name:
+            texts.append(tip.name)
+            return True
+        return False
+
+    if not await_event("object:property-change:accessible-name",
+                       lambda: move_pointer(window, *ON_PLOT), named):
+        fail("no name-changed event from the readout with the pointer on the plot")
+    text = texts[-1]
     print(f"readout: {text!r}")
     rows = text.split("; ")
     if len(rows) != 3 or not rows[0].startswith("x = ") or \
@@ -177,10 +183,17 @@ def readout(pid, window):
         fail(f"the readout reads {text!r}")
     if not tip.getState().contains(pyatspi.STATE_VISIBLE):
         fail("the readout is invisible while it shows")
-    move_pointer(window, ON_PLOT[0] + 40, ON_PLOT[1])
-    wait_for(lambda: tip.name not in ("", text), "the readout's text did not follow the pointer")
-    move_pointer(window, CHART_LEFT + 400, CHART_TOP + 420)  # onto the button
-    wait_for(lambda: tip.name == "", "the readout kept its text after the pointer left")
+    if not await_event("object:property-change:accessible-name",
+                       lambda: move_pointer(window, ON_PLOT[0] + 40, ON_PLOT[1]),
+                       lambda event: event.source == tip and tip.name not in ("", text)):
+        fail(f"the readout's text did not follow the pointer: {tip.name!r}")
+    print(f"readout, 40 pixels to the right: {tip.name!r}")
+    if not await_event("object:property-change:accessible-name",
+                       lambda: move_pointer(window, CHART_LEFT + 400, CHART_TOP + 420),
+                       lambda event: event.source == tip and tip.name == ""):
+        fail(f"the readout kept its text after the pointer left: {tip.name!r}")
+    if tip.getState().contains(pyatspi.STATE_VISIBLE):
+        fail("the readout is visible after the pointer left")
 
 
 def zoom(pid, window):
@@ -188,9 +201,12 @@ def zoom(pid, window):
     chart = chart_of(app)
     before = chart.description
     move_pointer(window, *ON_PLOT)
-    subprocess.run(["xdotool", "click", "4"], check=True)  # at the pointer, as a real wheel
-    after = wait_for(lambda: chart.description if chart.description != before else "",
-                     "the description did not change after a wheel notch")
+    # The wheel at the pointer, as a real one turns.
+    if not await_event("object:property-change:accessible-description",
+                       lambda: subprocess.run(["xdotool", "click", "4"], check=True),
+                       lambda event: event.source == chart and chart.description != before):
+        fail(f"no description-changed event after a wheel notch: {chart.description!r}")
+    after = chart.description
     print(f"after a wheel notch: {after!r}")
     low, high = [float(v) for v in after.split("x axis from ")[1].split(";")[0].split(" to ")]
     if not (-3.14159 < low < high < 3.13841):

@@ -50,7 +50,7 @@ void ChartAccessibility::Install() {
 
 void ChartAccessibility::ChartChanged() {
     if (!QAccessible::isActive()) {
-        return;
+        return; // no assistive technology listens
     }
     const QString name = ChartAccessible::NameOf(m_chart);
     if (name != m_name) {
