@@ -1,5 +1,6 @@
 #include "toolkit/chart/export/exportformat.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -8,11 +9,17 @@
 namespace toolkit {
 namespace {
 
+// The filters are translated where a dialog shows them (DialogFilter).
+constexpr const char* kContext = "toolkit::ExportFormat";
 constexpr std::array kFormats = {
-    ExportFormatInfo{ExportFormat::Png, "png", "PNG image (*.png)", true},
-    ExportFormatInfo{ExportFormat::Svg, "svg", "SVG image (*.svg)", true},
-    ExportFormatInfo{ExportFormat::Pdf, "pdf", "PDF document (*.pdf)", true},
-    ExportFormatInfo{ExportFormat::Csv, "csv", "CSV table (*.csv)", false},
+    ExportFormatInfo{ExportFormat::Png, "png",
+                     QT_TRANSLATE_NOOP("toolkit::ExportFormat", "PNG image (*.png)"), true},
+    ExportFormatInfo{ExportFormat::Svg, "svg",
+                     QT_TRANSLATE_NOOP("toolkit::ExportFormat", "SVG image (*.svg)"), true},
+    ExportFormatInfo{ExportFormat::Pdf, "pdf",
+                     QT_TRANSLATE_NOOP("toolkit::ExportFormat", "PDF document (*.pdf)"), true},
+    ExportFormatInfo{ExportFormat::Csv, "csv",
+                     QT_TRANSLATE_NOOP("toolkit::ExportFormat", "CSV table (*.csv)"), false},
 };
 
 bool Among(const ExportFormatInfo& info, ExportKinds kinds) {
@@ -31,6 +38,10 @@ bool Among(const ExportFormatInfo& info, ExportKinds kinds) {
 
 std::span<const ExportFormatInfo> ExportFormats() {
     return kFormats;
+}
+
+QString DialogFilter(const ExportFormatInfo& info) {
+    return QCoreApplication::translate(kContext, info.filter);
 }
 
 const ExportFormatInfo& InfoOf(ExportFormat format) {

@@ -17,13 +17,15 @@ enum class ExportFormat { Png, Svg, Pdf, Csv };
 struct ExportFormatInfo {
     ExportFormat format;
     const char* extension; // lower case, without the dot
-    const char* filter;    // the save dialog's name for it, with its pattern
+    const char* filter;    // the save dialog's name for it, with its pattern, in English
     bool picture;          // a picture of the chart; otherwise the numbers behind it
 };
 
 // Every format, pictures first, in the order a dialog offers them.
 std::span<const ExportFormatInfo> ExportFormats();
 const ExportFormatInfo& InfoOf(ExportFormat format);
+// The filter of `info` as a dialog shows it, in the user's language.
+QString DialogFilter(const ExportFormatInfo& info);
 
 // Which formats a caller deals in.
 enum class ExportKinds { Pictures, Numbers, All };

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The window speaks the system's language, the command line stays English: under a Russian
+# locale the save dialog is titled in Russian, under an English one in English; --help and the messages of --export are English under either, and the stored
+# caption stays "Form1".
+source "$(dirname "$0")/lib.sh"
+program=$1
+
+# The language comes from LANG alone here.
+unset LANGUAGE LC_ALL LC_MESSAGES
+ru() { env LANG=ru_RU.UTF-8 "$@"; }
+en() { env LANG=en_GB.UTF-8 "$@"; }
+
+# The command line, under Russian.
+ru "$program" --help >"$E2E_TMP/help.txt" 2>&1 || fail "--help failed"
+grep -q '^Usage: derivplot' "$E2E_TMP/help.txt" || fail "--help under Russian: $(head -n1 "$E2E_TMP/help.txt")"
+en "$program" --help | cmp -s - "$E2E_TMP/help.txt" || fail "--help differs between Russian and English"
+ru "$program" --export "$E2E_TMP/missing/chart.png" 2>"$E2E_TMP/err.txt" && fail "--export into a missing folder succeeded"
+grep -q 'cannot write .*does not exist' "$E2E_TMP/err.txt" || fail "--export under Russian: $(cat "$E2E_TMP/err.txt")"
+ru "$program" --export "$E2E_TMP/chart.bmp" 2>"$E2E_TMP/err.txt" && fail "--export .bmp succeeded"
+grep -q 'unknown extension' "$E2E_TMP/err.txt" || fail "--export .bmp under Russian: $(cat "$E2E_TMP/err.txt")"
+
+start_x
+
+# The save dialog's title by language.
+dialog_title() {
+    local lang=$1 expected=$2
+    LANG=$lang start_program "$program" "$lang.log" 2>/dev/null
+    [ "$(xdotool getwindowname "$id")" = "Form1" ] || fail "$lang: the caption is '$(xdotool getwindowname "$id")'"
+    xdotool key --window "$id" ctrl+s
+    local dialog="" i
+    for i in $(seq 50); do
+        # wmctrl reads the UTF-8 title (_NET_WM_NAME) that xdotool's search does not.
+        dialog=$(wmctrl -l | awk -v t="$expected" '{ id = $1; $1 = $2 = $3 = ""; sub(/^ +/, ""); if ($0 == t) print id }')
+        [ -n "$dialog" ] && break
+        sleep 0.1
+    done
+    [ -n "$dialog" ] || fail "$lang: no dialog titled '$expected'; windows: $(wmctrl -l | cut -c 15-)"
+    xdotool key --window "$dialog" Escape
+    settle
+    kill "$pid"
+}
+dialog_title en_GB.UTF-8 "Save chart"
+dialog_title ru_RU.UTF-8 "Сохранение графика"
