@@ -2,6 +2,7 @@
 // accessibility interfaces queried as the AT-SPI bridge queries them. (The offscreen platform
 // has no accessibility bridge, so the change events are checked end to end, through AT-SPI.)
 #include "support/events.h"
+#include "support/named.h"
 #include "toolkit/chart/accessibility/chartaccessible.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/chartreadout.h"
@@ -16,11 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 
 namespace {
 
 using testing_events::Settle;
+using testing_named::PrintTo;
 
 using toolkit::ChartAccessible;
 using toolkit::clTeeColor;
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DescriptionCase{"hidden", 3, 5, false, "A: 3 points; B: 5 points, hidden"},
                       DescriptionCase{"only_a_hidden_one", 0, 4, false,
                                       "A: 0 points; B: 4 points, hidden"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 TEST_F(ChartAccess, DescriptionGivesTheZoomedRanges) {
     AddPoints(a, 10);

@@ -3,6 +3,7 @@
 // pixels of the tangent's colour checked against the line y = y0 + y'0 (x - x0) that the reading
 // predicts.
 #include "support/events.h"
+#include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/base/qtcolour.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
@@ -21,11 +22,11 @@
 
 #include <cmath>
 #include <memory>
-#include <string>
 
 namespace {
 
 using testing_events::Settle;
+using testing_named::PrintTo;
 using testing_pixels::Count;
 using testing_pixels::CountColour;
 
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TangentAt,
                                            LineCase{"flat_at_the_minimum", 0.0, 3.5},
                                            // Leaves through the top and bottom of the plot.
                                            LineCase{"steep_near_the_end", 1.8, 0.5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 TEST_F(Tangent, IsAMutedToneOfTheCurvesColour) {
     const QColor colour = tangent().Colour();

@@ -2,9 +2,10 @@
 // Russian: the frame, the chart's name and description, the button's accessible Press action,
 // and the stored texts, which no translation touches.
 #include "support/events.h"
+#include "support/mainform.h"
+#include "support/named.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/tangentline.h"
-#include "toolkit/forms/tapplication.h"
 #include "toolkit/translations/translations.h"
 #include "ui/unit1.h"
 
@@ -16,13 +17,12 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 
 namespace {
 
 using testing_events::Settle;
+using testing_named::PrintTo;
 
-using toolkit::Application;
 using toolkit::Translations;
 
 const QString kTitle1 = QStringLiteral("Графики функции y=e^sin(2x)");
@@ -30,23 +30,18 @@ const QString kTitle2 = QStringLiteral("и ее производной");
 const QString kSeries1 = QStringLiteral("y=e^sin(2x)");
 const QString kSeries2 = QStringLiteral("y=2*cos(2x)*exp(sin(2x)");
 
-class Reader : public ::testing::Test {
+class Reader : public testing_fixtures::MainFormTest {
 protected:
+    void SetUp() override {} // each test opens the form in its language
     // The form is created under the translations of `locale`, none when not given.
     void Open(std::optional<QLocale> locale = std::nullopt) {
         if (locale) {
             translations = std::make_unique<Translations>(*locale);
         }
-        Application.CreateForm(Form1);
-        form = Form1;
-        ASSERT_NE(form, nullptr);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-        Settle();
+        MainFormTest::SetUp();
     }
     void TearDown() override {
-        delete form;
-        Form1 = nullptr;
+        MainFormTest::TearDown();
         translations.reset();
     }
     static QAccessibleInterface* Of(QObject* object) {
@@ -66,7 +61,6 @@ protected:
     QString Description() const { return Of(form->Chart1)->text(QAccessible::Description); }
 
     std::unique_ptr<Translations> translations;
-    TForm1* form = nullptr;
 };
 
 TEST_F(Reader, ReadsTheFrameTheChartAndTheButton) {
@@ -173,6 +167,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PluralCase{"twenty_one", 21, "21 точка"},
                       PluralCase{"twenty_two", 22, "22 точки"},
                       PluralCase{"one_hundred_and_eleven", 111, "111 точек"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 } // namespace
