@@ -77,7 +77,8 @@ void StartOffscreen(char* programPath, const CommandLine& line, bool& failed) {
     int argc = 1;
     char* argv[] = {programPath, nullptr};
     g_qtHandler = qInstallMessageHandler(QuietStartupHandler);
-    Application.Initialize(argc, argv);
+    // Messages for scripts stay in English whatever the locale.
+    Application.Initialize(argc, argv, toolkit::TApplication::Texts::English);
     qInstallMessageHandler(g_qtHandler);
     // An error box would wait for a click that never comes: errors are reported as lines.
     Application.SetErrorDisplay([&line, &failed](const QString&, const QString& text) {

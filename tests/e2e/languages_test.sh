@@ -16,6 +16,9 @@ grep -q '^Usage: derivplot' "$E2E_TMP/help.txt" || fail "--help under Russian: $
 en "$program" --help | cmp -s - "$E2E_TMP/help.txt" || fail "--help differs between Russian and English"
 ru "$program" --export "$E2E_TMP/missing/chart.png" 2>"$E2E_TMP/err.txt" && fail "--export into a missing folder succeeded"
 grep -q 'cannot write .*does not exist' "$E2E_TMP/err.txt" || fail "--export under Russian: $(cat "$E2E_TMP/err.txt")"
+# The system's own words for an error too, where a Russian locale is installed.
+ru "$program" --export /proc/chart.png 2>"$E2E_TMP/err.txt" && fail "--export into /proc succeeded"
+LC_ALL=C grep -q '[^[:print:]]' "$E2E_TMP/err.txt" && fail "--export under Russian: $(cat "$E2E_TMP/err.txt")"
 ru "$program" --export "$E2E_TMP/chart.bmp" 2>"$E2E_TMP/err.txt" && fail "--export .bmp succeeded"
 grep -q 'unknown extension' "$E2E_TMP/err.txt" || fail "--export .bmp under Russian: $(cat "$E2E_TMP/err.txt")"
 

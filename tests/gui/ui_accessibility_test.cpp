@@ -5,6 +5,7 @@
 #include "support/mainform.h"
 #include "support/named.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
+#include "toolkit/chart/interaction/chartshortcuts.h"
 #include "toolkit/chart/interaction/tangentline.h"
 #include "toolkit/translations/translations.h"
 #include "ui/unit1.h"
@@ -108,6 +109,17 @@ TEST_F(Reader, RussianTranslatesTheWindowsTextsAndQtsOwn) {
     // The standard buttons of Qt's dialogs and message boxes.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Отмена");
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Save"), "&Сохранить");
+}
+
+TEST_F(Reader, ASaveThatFailsIsReportedInRussian) {
+    Open(QLocale(QLocale::Russian, QLocale::Russia));
+    QStringList shown;
+    form->Chart1->Shortcuts()->SetErrorDisplay(
+        [&shown](const QString& text) { shown.append(text); });
+    form->Chart1->Shortcuts()->SaveTo("/nonexistent-folder/chart.png");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], "не удаётся записать \"/nonexistent-folder/chart.png\": папка "
+                        "\"/nonexistent-folder\" не существует");
 }
 
 TEST_F(Reader, StoredTextsStayAsTheyAreInRussian) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -182,7 +183,7 @@ void TApplication::SetErrorDisplay(ErrorDisplay display) {
     m_errorDisplay = std::move(display);
 }
 
-void TApplication::Initialize(int& argc, char** argv) {
+void TApplication::Initialize(int& argc, char** argv, Texts texts) {
     Q_ASSERT_X(QCoreApplication::instance() == nullptr, "TApplication::Initialize",
                "the Qt application already exists");
     StartOnUsablePlatform(argc, argv);
@@ -216,7 +217,12 @@ void TApplication::Initialize(int& argc, char** argv) {
     }
     // Only the main form's closing ends the program.
     m_core->setQuitOnLastWindowClosed(false);
-    m_translations = std::make_unique<Translations>(QLocale::system());
+    if (texts == Texts::SystemLanguage) {
+        m_translations = std::make_unique<Translations>(QLocale::system());
+    } else {
+        // Qt has taken the locale from the environment; messages go back to the C locale's.
+        std::setlocale(LC_MESSAGES, "C");
+    }
 }
 
 void TApplication::Run() {

@@ -56,9 +56,11 @@ public:
     // opened; if it cannot, prints one line saying why to stderr and exits with status 1 (Qt
     // itself would abort with a core dump). Qt removes the options it understands from argc and
     // argv. The resource :/icons/MAINICON.ico, where the program has one, becomes the icon of the
-    // application and of every window. The windows' own texts and Qt's follow the system's
-    // locale (see Translations).
-    void Initialize(int& argc, char** argv);
+    // application and of every window. With SystemLanguage the windows' own texts and Qt's
+    // follow the system's locale (see Translations); with English they stay in English, and so
+    // do the system's error texts (strerror), as a tool run from scripts needs.
+    enum class Texts { SystemLanguage, English };
+    void Initialize(int& argc, char** argv, Texts texts = Texts::SystemLanguage);
     // Creates a form of class T, owned by the application. `reference` is set before T's
     // constructor runs, so the form's own code can use it; if the constructor throws,
     // `reference` is emptied again and the exception passes on. The first form created becomes

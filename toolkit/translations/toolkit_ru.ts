@@ -40,6 +40,21 @@
     </message>
 </context>
 <context>
+    <name>toolkit::ChartExport</name>
+    <message>
+        <source>no extension %1</source>
+        <translation>нет расширения %1</translation>
+    </message>
+    <message>
+        <source>unknown extension %1 %2</source>
+        <translation>неизвестное расширение %1 %2</translation>
+    </message>
+    <message>
+        <source>an image of %1 x %2 pixels does not fit in memory</source>
+        <translation>изображение %1 x %2 пикселей не помещается в памяти</translation>
+    </message>
+</context>
+<context>
     <name>toolkit::ExportFormat</name>
     <message>
         <source>PNG image (*.png)</source>
@@ -56,6 +71,73 @@
     <message>
         <source>CSV table (*.csv)</source>
         <translation>Таблица CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 или %2</translation>
+    </message>
+    <message>
+        <source>(use %1)</source>
+        <translation>(используйте %1)</translation>
+    </message>
+</context>
+<context>
+    <name>toolkit::FileWriter</name>
+    <message>
+        <source>the path is %1 bytes long, longer than the system allows (%2)</source>
+        <translation>путь длиной %1 байт длиннее, чем допускает система (%2)</translation>
+    </message>
+    <message>
+        <source>a name in the path is longer than the system allows (%1 bytes)</source>
+        <translation>имя в пути длиннее, чем допускает система (%1 байт)</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 не является папкой</translation>
+    </message>
+    <message>
+        <source>it is a link to %1, whose folder %2 does not exist</source>
+        <translation>это ссылка на %1, папка %2 которой не существует</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist</source>
+        <translation>папка %1 не существует</translation>
+    </message>
+    <message>
+        <source>it changed while it was being opened</source>
+        <translation>файл изменился, пока его открывали</translation>
+    </message>
+    <message>
+        <source>the folder %1 is not writable</source>
+        <translation>в папку %1 нельзя записывать</translation>
+    </message>
+    <message>
+        <source>the file is not writable</source>
+        <translation>в файл нельзя записывать</translation>
+    </message>
+    <message>
+        <source>no file name given</source>
+        <translation>имя файла не указано</translation>
+    </message>
+    <message>
+        <source>the name contains a NUL character</source>
+        <translation>имя содержит символ NUL</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>это папка</translation>
+    </message>
+    <message>
+        <source>it is a socket, which cannot be opened as a file</source>
+        <translation>это сокет, его нельзя открыть как файл</translation>
+    </message>
+    <message>
+        <source>it is a block device, which is never written over</source>
+        <translation>это блочное устройство, поверх него не записывают</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>не удаётся записать %1: %2</translation>
     </message>
 </context>
 </TS>

@@ -23,9 +23,10 @@ QString UnknownExtension(const QString& path) {
     const QString suffix = QFileInfo(path).suffix();
     const QString known = KnownExtensions(ExportKinds::Pictures);
     if (suffix.isEmpty()) {
-        return QStringLiteral("no extension ") + known;
+        return QCoreApplication::translate("toolkit::ChartExport", "no extension %1").arg(known);
     }
-    return QStringLiteral("unknown extension %1 %2").arg(Quoted(QLatin1Char('.') + suffix), known);
+    return QCoreApplication::translate("toolkit::ChartExport", "unknown extension %1 %2")
+        .arg(Quoted(QLatin1Char('.') + suffix), known);
 }
 
 // QSvgGenerator states the width and height in millimetres; the export states them in pixels,
@@ -93,10 +94,12 @@ QImage ChartExport::Image() {
     const QSize pixels(qRound(m_size.width() * ratio), qRound(m_size.height() * ratio));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
-        throw std::runtime_error(QStringLiteral("an image of %1 x %2 pixels does not fit in memory")
-                                     .arg(pixels.width())
-                                     .arg(pixels.height())
-                                     .toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("toolkit::ChartExport",
+                                        "an image of %1 x %2 pixels does not fit in memory")
+                .arg(pixels.width())
+                .arg(pixels.height())
+                .toStdString());
     }
     image.fill(Qt::transparent);
     // Fonts given in points come out as large as on the plot's screen.

@@ -73,11 +73,13 @@ QString ExtensionList(ExportKinds kinds) {
     }
     const QString last = names.takeLast();
     return names.isEmpty() ? last
-                           : QStringLiteral("%1 or %2").arg(names.join(QStringLiteral(", ")), last);
+                           : QCoreApplication::translate("toolkit::ExportFormat", "%1 or %2")
+                                 .arg(names.join(QStringLiteral(", ")), last);
 }
 
 QString KnownExtensions(ExportKinds kinds) {
-    return QStringLiteral("(use %1)").arg(ExtensionList(kinds));
+    return QCoreApplication::translate("toolkit::ExportFormat", "(use %1)")
+        .arg(ExtensionList(kinds));
 }
 
 } // namespace toolkit

@@ -4,6 +4,7 @@
 #include "toolkit/base/quoted.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QRandomGenerator>
 
@@ -41,10 +42,14 @@ QString Text(const QByteArray& path) {
 
 QString NameTooLong(const QByteArray& path) {
     if (path.size() >= PATH_MAX) {
-        return QStringLiteral("the path is %1 bytes long, longer than the system allows (%2)")
+        return QCoreApplication::translate(
+                   "toolkit::FileWriter",
+                   "the path is %1 bytes long, longer than the system allows (%2)")
             .arg(QString::number(path.size()), QString::number(PATH_MAX - 1));
     }
-    return QStringLiteral("a name in the path is longer than the system allows (%1 bytes)")
+    return QCoreApplication::translate(
+               "toolkit::FileWriter",
+               "a name in the path is longer than the system allows (%1 bytes)")
         .arg(NAME_MAX);
 }
 
@@ -97,20 +102,24 @@ std::optional<QString> FolderProblem(const QByteArray& path,
         if (S_ISDIR(status.st_mode)) {
             return std::nullopt;
         }
-        return Quoted(Text(folder)) + QStringLiteral(" is not a folder");
+        return QCoreApplication::translate("toolkit::FileWriter", "%1 is not a folder")
+            .arg(Quoted(Text(folder)));
     }
     const int error = errno;
     if (error == ENOTDIR) {
         if (const auto file = FileInTheWay(folder)) {
-            return Quoted(Text(*file)) + QStringLiteral(" is not a folder");
+            return QCoreApplication::translate("toolkit::FileWriter", "%1 is not a folder")
+                .arg(Quoted(Text(*file)));
         }
     }
     if (error == ENOENT) {
         if (link) {
-            return QStringLiteral("it is a link to %1, whose folder %2 does not exist")
+            return QCoreApplication::translate("toolkit::FileWriter",
+                                               "it is a link to %1, whose folder %2 does not exist")
                 .arg(Quoted(Text(path)), Quoted(Text(folder)));
         }
-        return QStringLiteral("the folder %1 does not exist").arg(Quoted(Text(folder)));
+        return QCoreApplication::translate("toolkit::FileWriter", "the folder %1 does not exist")
+            .arg(Quoted(Text(folder)));
     }
     return SystemReason(error, folder);
 }
@@ -273,7 +282,8 @@ void WriteSpecial(const Target& target, const std::function<void(QIODevice&)>& w
     if (::fstat(descriptor, &opened) != 0 ||
         !(S_ISFIFO(opened.st_mode) || S_ISCHR(opened.st_mode))) {
         ::close(descriptor);
-        throw Failure{QStringLiteral("it changed while it was being opened")};
+        throw Failure{QCoreApplication::translate("toolkit::FileWriter",
+                                                  "it changed while it was being opened")};
     }
     try {
         Stream(descriptor, write);
@@ -310,8 +320,9 @@ public:
                 const int error = errno;
                 ::close(m_folder);
                 if (error == EACCES || error == EPERM) {
-                    throw Failure{
-                        QStringLiteral("the folder %1 is not writable").arg(Quoted(Text(folder)))};
+                    throw Failure{QCoreApplication::translate("toolkit::FileWriter",
+                                                              "the folder %1 is not writable")
+                                      .arg(Quoted(Text(folder)))};
                 }
                 throw Failure{SystemReason(error, folder)};
             }
@@ -378,7 +389,8 @@ private:
 void WriteRegular(const Target& target, const std::function<void(QIODevice&)>& write) {
     if (target.exists && ::faccessat(AT_FDCWD, target.path.constData(), W_OK, AT_EACCESS) != 0) {
         if (errno == EACCES) {
-            throw Failure{QStringLiteral("the file is not writable")};
+            throw Failure{
+                QCoreApplication::translate("toolkit::FileWriter", "the file is not writable")};
         }
         throw Failure{SystemReason(errno, target.path)};
     }
@@ -392,10 +404,11 @@ void WriteRegular(const Target& target, const std::function<void(QIODevice&)>& w
 
 void WriteBytes(const QByteArray& path, const std::function<void(QIODevice&)>& write) {
     if (path.isEmpty()) {
-        throw Failure{QStringLiteral("no file name given")};
+        throw Failure{QCoreApplication::translate("toolkit::FileWriter", "no file name given")};
     }
     if (path.contains('\0')) {
-        throw Failure{QStringLiteral("the name contains a NUL character")};
+        throw Failure{QCoreApplication::translate("toolkit::FileWriter",
+                                                  "the name contains a NUL character")};
     }
     const Target target = Resolve(path);
     const PipeSignalBlocked pipeSignal;
@@ -404,19 +417,22 @@ void WriteBytes(const QByteArray& path, const std::function<void(QIODevice&)>& w
     } else if (S_ISFIFO(target.status.st_mode) || S_ISCHR(target.status.st_mode)) {
         WriteSpecial(target, write);
     } else if (S_ISDIR(target.status.st_mode)) {
-        throw Failure{QStringLiteral("it is a folder")};
+        throw Failure{QCoreApplication::translate("toolkit::FileWriter", "it is a folder")};
     } else if (S_ISSOCK(target.status.st_mode)) {
-        throw Failure{QStringLiteral("it is a socket, which cannot be opened as a file")};
+        throw Failure{QCoreApplication::translate(
+            "toolkit::FileWriter", "it is a socket, which cannot be opened as a file")};
     } else {
-        throw Failure{QStringLiteral("it is a block device, which is never written over")};
+        throw Failure{QCoreApplication::translate(
+            "toolkit::FileWriter", "it is a block device, which is never written over")};
     }
 }
 
 } // namespace
 
 FileWriter::Error::Error(const QString& path, const QString& reason)
-    : std::runtime_error(
-          QStringLiteral("cannot write %1: %2").arg(Quoted(path), reason).toStdString())
+    : std::runtime_error(QCoreApplication::translate("toolkit::FileWriter", "cannot write %1: %2")
+                             .arg(Quoted(path), reason)
+                             .toStdString())
     , m_path(path)
     , m_reason(reason) {}
 
