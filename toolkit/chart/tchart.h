@@ -3,8 +3,9 @@
 // made of in folders by concern: settings/ the stored settings groups (pen, brush, wall, title,
 // legend, value lists, marks, pointer, default font), render/ the drawing (line renderer, column
 // cache, legend box, ticker), interaction/ the mouse and keys (zoom, pan, rubber band, readout,
-// shortcuts, the chart's menu, what the save dialogs remember), export/ pictures and files (the
-// table of formats, the exporter, what SVG and PDF files say about themselves).
+// the tangent at it, shortcuts, the chart's menu, what the save dialogs remember), export/
+// pictures and files (the table of formats, the exporter, what SVG and PDF files say about
+// themselves), accessibility/ what assistive technology reads of the chart and its readout.
 //
 // A chart panel on QCustomPlot: a title of text lines at the top, a legend at the right, and a
 // flat plot area framed by its back wall, with bottom (x) and left (y) axes that scale to exactly

@@ -3,7 +3,8 @@
 // application that lets no exception out (tapplicationcore.h), this form class, the button
 // (tbutton.h), handlers bound by name (tevent.h), layout scaling for the screen (scaling.h), the
 // platform and display check before Qt starts (displayenvironment.h), the texts of titles and error
-// boxes (applicationtext.h); description/ loads the stored descriptions of forms.
+// boxes (applicationtext.h), what assistive technology reads of a form (formaccessible.h);
+// description/ loads the stored descriptions of forms.
 //
 // A top-level window: position and size, caption, colour and font as its stored description
 // gives them, a client area that scrolls when the controls do not fit, and the creation event.
