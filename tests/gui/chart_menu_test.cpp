@@ -118,13 +118,16 @@ TEST_F(ChartMenuTest, ARightClickOpensTheMenuAtThePointerWithEveryItemAndItsKey)
         {Command::ZoomIn, "Zoom in", QKeySequence(Qt::CTRL | Qt::Key_Equal)},
         {Command::ZoomOut, "Zoom out", QKeySequence(Qt::CTRL | Qt::Key_Minus)},
         {Command::ResetView, "Reset view", QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {Command::TangentLine, "Tangent line", QKeySequence()},
     };
     const QList<QAction*> shown = open->actions();
-    ASSERT_EQ(shown.size(), 7); // with the separator between the picture and the view
+    // With separators between the picture, the view and the tangent.
+    ASSERT_EQ(shown.size(), 9);
     EXPECT_TRUE(shown[3]->isSeparator());
+    EXPECT_TRUE(shown[7]->isSeparator());
     int row = 0;
     for (const ItemCase& item : items) {
-        QAction* action = shown[row == 3 ? ++row : row];
+        QAction* action = shown[row == 3 || row == 7 ? ++row : row];
         ++row;
         EXPECT_EQ(action, Action(item.command));
         EXPECT_EQ(action->text().remove(QLatin1Char('&')), QString::fromUtf8(item.text));
@@ -224,7 +227,7 @@ TEST_F(ChartMenuTest, ItemsThatWouldDoNothingAreDisabledNotHidden) {
     // Every item stays in the menu whatever its state.
     RightClick(Centre());
     ASSERT_NE(menu().Shown(), nullptr);
-    EXPECT_EQ(menu().Shown()->actions().size(), 7);
+    EXPECT_EQ(menu().Shown()->actions().size(), 9);
 }
 
 TEST_F(ChartMenuTest, ZoomKeysScaleAboutThePlotsCentreAsOneWheelNotchThere) {

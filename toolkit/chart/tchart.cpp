@@ -122,6 +122,7 @@ TChart::~TChart() {
     // The menu follows the chart's redraws, and the mouse handling watches the chart's events,
     // which go on while the widget is taken apart.
     delete m_menu;
+    m_menu = nullptr;
     delete m_interaction;
     m_interaction = nullptr;
     // The series call back into the chart while they go, so they go first.

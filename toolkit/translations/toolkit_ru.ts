@@ -2,13 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
-    <name>QObject</name>
-    <message>
-        <source>Save chart</source>
-        <translation>Сохранение графика</translation>
-    </message>
-</context>
-<context>
     <name>toolkit::ChartAccessible</name>
     <message>
         <source>%1: 1 point</source>
@@ -52,6 +45,52 @@
     <message>
         <source>an image of %1 x %2 pixels does not fit in memory</source>
         <translation>изображение %1 x %2 пикселей не помещается в памяти</translation>
+    </message>
+</context>
+<context>
+    <name>toolkit::ChartMenu</name>
+    <message>
+        <source>&amp;Copy image</source>
+        <translation>&amp;Копировать изображение</translation>
+    </message>
+    <message>
+        <source>&amp;Save image as…</source>
+        <translation>&amp;Сохранить изображение как…</translation>
+    </message>
+    <message>
+        <source>&amp;Export samples as CSV…</source>
+        <translation>&amp;Экспортировать точки в CSV…</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;in</source>
+        <translation>&amp;Увеличить</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;out</source>
+        <translation>У&amp;меньшить</translation>
+    </message>
+    <message>
+        <source>&amp;Reset view</source>
+        <translation>&amp;Исходный масштаб</translation>
+    </message>
+    <message>
+        <source>&amp;Tangent line</source>
+        <translation>Касательная &amp;линия</translation>
+    </message>
+</context>
+<context>
+    <name>toolkit::ChartShortcuts</name>
+    <message>
+        <source>Save chart</source>
+        <translation>Сохранение графика</translation>
+    </message>
+    <message>
+        <source>Export samples</source>
+        <translation>Экспорт точек</translation>
+    </message>
+    <message>
+        <source>Chart copied to the clipboard</source>
+        <translation>График скопирован в буфер обмена</translation>
     </message>
 </context>
 <context>

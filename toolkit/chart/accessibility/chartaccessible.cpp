@@ -1,10 +1,12 @@
 #include "toolkit/chart/accessibility/chartaccessible.h"
 
 #include "toolkit/chart/interaction/chartinteraction.h"
+#include "toolkit/chart/interaction/chartmenu.h"
 #include "toolkit/chart/interaction/chartreadout.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
 
+#include <QKeySequence>
 #include <QStringList>
 
 namespace toolkit {
@@ -81,6 +83,32 @@ int ChartAccessible::indexOfChild(const QAccessibleInterface* child) const {
         return QAccessibleWidget::childCount();
     }
     return QAccessibleWidget::indexOfChild(child);
+}
+
+QStringList ChartAccessible::actionNames() const {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (Chart().Menu() != nullptr) {
+        names.append(showMenuAction());
+    }
+    return names;
+}
+
+void ChartAccessible::doAction(const QString& actionName) {
+    if (actionName == showMenuAction()) {
+        if (ChartMenu* menu = Chart().Menu()) {
+            menu->PopupFromKeyboard();
+        }
+        return;
+    }
+    QAccessibleWidget::doAction(actionName);
+}
+
+QStringList ChartAccessible::keyBindingsForAction(const QString& actionName) const {
+    if (actionName == showMenuAction()) {
+        return {QKeySequence(Qt::Key_Menu).toString(),
+                QKeySequence(Qt::SHIFT | Qt::Key_F10).toString()};
+    }
+    return QAccessibleWidget::keyBindingsForAction(actionName);
 }
 
 const TChart& ChartAccessible::Chart() const {

@@ -7,7 +7,8 @@
 //     y axis from -1 to 1
 //
 // Its one child is the trace readout (ReadoutAccessible). Both are worked out afresh whenever
-// they are read; ChartAccessibility tells assistive technology when they change.
+// they are read; ChartAccessibility tells assistive technology when they change. Its action
+// ShowMenu opens the chart's menu, as the Menu key and Shift+F10 do.
 
 #include <QAccessibleWidget>
 #include <QCoreApplication>
@@ -32,6 +33,9 @@ public:
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+    QStringList keyBindingsForAction(const QString& actionName) const override;
 
 private:
     const TChart& Chart() const;

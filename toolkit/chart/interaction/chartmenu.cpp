@@ -3,6 +3,8 @@
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/chartreadout.h"
 #include "toolkit/chart/interaction/chartshortcuts.h"
+#include "toolkit/chart/interaction/exportmemory.h"
+#include "toolkit/chart/interaction/tangentline.h"
 #include "toolkit/chart/tchart.h"
 
 #include <QAction>
@@ -30,6 +32,8 @@ QList<QKeySequence> KeysOf(ChartMenu::Command command, const ChartShortcuts& sho
         return {QKeySequence(Qt::CTRL | Qt::Key_Minus)};
     case Command::ResetView:
         return {QKeySequence(Qt::CTRL | Qt::Key_0)};
+    case Command::TangentLine:
+        return {};
     }
     return {};
 }
@@ -75,6 +79,9 @@ ChartMenu::ChartMenu(TChart& chart)
     AddAction(Command::ZoomIn, tr("Zoom &in"));
     AddAction(Command::ZoomOut, tr("Zoom &out"));
     AddAction(Command::ResetView, tr("&Reset view"));
+    QAction* tangent = AddAction(Command::TangentLine, tr("&Tangent line"));
+    tangent->setCheckable(true);
+    chart.Interaction()->Tangent()->SetShown(ExportMemory::TangentShown());
     // The copy and save keys of the window are the chart's shortcuts; in the open menu the
     // actions take them.
     for (const Command command : {Command::Copy, Command::Save}) {
@@ -106,6 +113,9 @@ void ChartMenu::Popup(QPoint position) {
         m_menu->addSeparator();
         m_menu->addActions(
             {Action(Command::ZoomIn), Action(Command::ZoomOut), Action(Command::ResetView)});
+        // Hidden with its item where the chart has no tangent: a trailing separator collapses.
+        m_menu->addSeparator();
+        m_menu->addAction(Action(Command::TangentLine));
     }
     // A menu is a window of its own and inherits nothing: it takes the face of the chart's
     // window, as the rest of the window's text.
@@ -127,6 +137,10 @@ void ChartMenu::UpdateActions() {
     Action(Command::ZoomOut)->setEnabled(data);
     Action(Command::ResetView)->setEnabled(!m_chart.AutomaticAxes());
     Action(Command::ExportSamples)->setEnabled(m_chart.Shortcuts()->CanExportSamples());
+    const TangentLine& tangent = *m_chart.Interaction()->Tangent();
+    Action(Command::TangentLine)
+        ->setVisible(tangent.Curve() != nullptr && tangent.Slope() != nullptr);
+    Action(Command::TangentLine)->setChecked(tangent.Shown());
 }
 
 QAction* ChartMenu::AddAction(Command command, const QString& text) {
@@ -165,6 +179,12 @@ void ChartMenu::Trigger(Command command) {
     case Command::ResetView:
         interaction.RestoreScale();
         break;
+    case Command::TangentLine: {
+        const bool shown = Action(Command::TangentLine)->isChecked();
+        interaction.Tangent()->SetShown(shown);
+        ExportMemory::RememberTangentShown(shown);
+        break;
+    }
     }
 }
 

@@ -8,6 +8,8 @@
 //     Zoom in                  Ctrl+=  (also Ctrl++)
 //     Zoom out                 Ctrl+-
 //     Reset view               Ctrl+0
+//     ---
+//     [x] Tangent line
 //
 // A right click on the chart that does not pan opens it at the pointer; the Menu key and
 // Shift+F10, anywhere in the chart's window, open it over the plot area (at the pointer when that
@@ -21,6 +23,10 @@
 // while the axes already follow the data, and exporting samples before there are any, or when
 // the program has given no writer for them. Copying and saving the picture are always there:
 // the chart's title and legend make a picture even before any point.
+//
+// Tangent line switches the tangent at the readout (TangentLine) on and off; it is checked by
+// default, and the choice is remembered between runs (ExportMemory). A chart that has not been
+// told which series is the slope of which has no tangent and shows no such item.
 
 #include <QObject>
 #include <QPoint>
@@ -39,8 +45,8 @@ class ChartMenu : public QObject {
     Q_OBJECT
 
 public:
-    enum class Command { Copy, Save, ExportSamples, ZoomIn, ZoomOut, ResetView };
-    static constexpr int kCommands = 6;
+    enum class Command { Copy, Save, ExportSamples, ZoomIn, ZoomOut, ResetView, TangentLine };
+    static constexpr int kCommands = 7;
 
     // The menu and keys of `chart`, which owns them.
     explicit ChartMenu(TChart& chart);

@@ -23,7 +23,7 @@ namespace {
 constexpr int kCopiedTipTime = 1500;
 
 QString FilterOf(ExportFormat format) {
-    return QString::fromLatin1(InfoOf(format).filter);
+    return DialogFilter(InfoOf(format));
 }
 
 QString ExtensionOf(ExportFormat format) {

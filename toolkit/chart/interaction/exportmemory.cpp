@@ -13,6 +13,7 @@ namespace {
 
 const QString kFolderKey = QStringLiteral("Export/Folder");
 const QString kFormatKey = QStringLiteral("Export/PictureFormat");
+const QString kTangentKey = QStringLiteral("View/TangentLine");
 // A configuration file this program wrote holds a few lines; anything much larger is not one.
 constexpr qint64 kLargestConfig = 64 * 1024;
 
@@ -75,6 +76,25 @@ void ExportMemory::Remember(const QString& path, ExportFormat format) {
         settings->setValue(kFormatKey, QString::fromLatin1(InfoOf(format).extension));
     }
     // A file that cannot be written leaves the settings as they were; nothing to tell the user.
+    settings->sync();
+}
+
+bool ExportMemory::TangentShown() {
+    const auto settings = OpenSettings();
+    if (!settings) {
+        return true;
+    }
+    const QVariant shown = settings->value(kTangentKey);
+    // Only what this program writes counts; anything else leaves the default.
+    return shown.toString() != QLatin1String("false");
+}
+
+void ExportMemory::RememberTangentShown(bool shown) {
+    const auto settings = OpenSettings();
+    if (!settings) {
+        return;
+    }
+    settings->setValue(kTangentKey, shown);
     settings->sync();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the save dialogs remember between runs: the folder of the last file written and the
-// format of the last picture. Kept in the application's configuration file in the standard
-// location,
+// format of the last picture; and with them whether the chart's menu has the tangent at the
+// readout switched off. Kept in the application's configuration file in the standard location,
 //
 //     $XDG_CONFIG_HOME/<application>/<application>.conf   (~/.config/derivplot/derivplot.conf)
 //
@@ -10,6 +10,9 @@
 //     [Export]
 //     Folder=/home/user/Pictures
 //     PictureFormat=svg
+//
+//     [View]
+//     TangentLine=false
 //
 // The memory is a convenience and never stands in the way of a save: a missing, unreadable,
 // corrupt or unwritable file, a folder or special file in its place, or values that make no sense
@@ -33,10 +36,14 @@ public:
     static std::optional<QString> Folder();
     // The picture format remembered.
     static std::optional<ExportFormat> PictureFormat();
+    // Whether the tangent at the readout is shown; shown unless switched off before.
+    static bool TangentShown();
 
     // setters:
     // Remembers the folder of `path`, and its format when that is a picture's.
     static void Remember(const QString& path, ExportFormat format);
+    // Remembers whether the tangent at the readout is shown.
+    static void RememberTangentShown(bool shown);
 };
 
 } // namespace toolkit
