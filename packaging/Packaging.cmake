@@ -58,8 +58,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's Arial and MS Sans Serif text is drawn in Liberation Sans; Qt loads fonts through
 # fontconfig at run time, so no linked library brings them in.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
-# Where only a Wayland display is there (no XWayland), Qt needs its Wayland platform plugin.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# Where only a Wayland display is there (no XWayland), Qt needs its Wayland platform plugin; Qt's
+# own texts (file dialog, message box buttons) in the user's language come with Qt's
+# translations.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 # Source packages are made from the repository, not by CPack.
 set(CPACK_SOURCE_GENERATOR "")
 

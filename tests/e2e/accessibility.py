@@ -7,6 +7,7 @@ that a failure shows the tree as a screen reader met it:
     accessibility.py press PID LANGUAGE       Button1's Press action; the description after it
     accessibility.py readout PID WINDOW       the readout's text while the pointer is on the plot
     accessibility.py zoom PID WINDOW          the description after a wheel notch on the plot
+    accessibility.py menu PID LANGUAGE        the chart's menu, opened by its ShowMenu action
 """
 
 import subprocess
@@ -29,6 +30,15 @@ AFTER_PRESS = {
            "x axis from -3.14159 to 3.13841", "y axis from "],
     "ru": [f"{SERIES[0]}: 629 точек", f"{SERIES[1]}: 629 точек",
            "ось x от -3.14159 до 3.13841", "ось y от "],
+}
+
+
+# The chart menu's items by language, the tangent's last and checked.
+MENU = {
+    "en": ["Copy image", "Save image as…", "Export samples as CSV…", "Zoom in", "Zoom out",
+           "Reset view", "Tangent line"],
+    "ru": ["Копировать изображение", "Сохранить изображение как…", "Экспортировать точки в CSV…",
+           "Увеличить", "Уменьшить", "Исходный масштаб", "Касательная линия"],
 }
 
 
@@ -213,6 +223,45 @@ def zoom(pid, window):
         fail(f"the x range after zooming in is {low} to {high}")
 
 
+def find_all(node, roles):
+    found = [node] if node.getRole() in roles else []
+    for child in node:
+        found += find_all(child, roles)
+    return found
+
+
+def menu(pid, language):
+    app = application(pid)
+    chart = chart_of(app)
+    actions = chart.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    if "ShowMenu" not in names:
+        fail(f"the chart's actions are {names}")
+    # A popup menu is no child of the application: a screen reader meets it through the event
+    # that it shows, as here.
+    popups = []
+
+    def shown(event):
+        if event.source.getRole() == pyatspi.ROLE_POPUP_MENU and event.detail1 == 1:
+            popups.append(event.source)
+            return True
+        return False
+
+    if not await_event("object:state-changed:showing",
+                       lambda: actions.doAction(names.index("ShowMenu")), shown):
+        fail("no popup menu showed after the chart's ShowMenu action")
+    items = find_all(popups[0], (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM))
+    read = [item.name for item in items]
+    print(f"menu: {read}")
+    if read != MENU[language]:
+        fail(f"the menu reads {read}, not {MENU[language]}")
+    # Qt gives a checkable item the role menu item and the state checked while it is.
+    if not items[-1].getState().contains(pyatspi.STATE_CHECKED):
+        fail(f"{items[-1].name} is not checked")
+    if any(item.getState().contains(pyatspi.STATE_CHECKED) for item in items[:-1]):
+        fail("an item other than the tangent's is checked")
+
+
 def main():
     command, pid = sys.argv[1], int(sys.argv[2])
     if command == "tree":
@@ -223,6 +272,8 @@ def main():
         readout(pid, sys.argv[3])
     elif command == "zoom":
         zoom(pid, sys.argv[3])
+    elif command == "menu":
+        menu(pid, sys.argv[3])
     else:
         fail(f"unknown command {command}")
 

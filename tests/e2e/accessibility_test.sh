@@ -4,7 +4,8 @@
 # that names both series with their point counts; Button1's accessible Press action samples the
 # curves, and the description then counts 629 points each and gives the axis ranges, announced
 # by an event; the readout's text while the pointer is on the plot; a new description after a
-# wheel zoom. Then once more under a Russian locale: the description in Russian.
+# wheel zoom; the chart's menu, opened through its accessible ShowMenu action, with Tangent line
+# checked. Then once more under a Russian locale: the description and the menu in Russian.
 if [ "${DERIVPLOT_E2E_BUS:-}" != 1 ]; then
     exec env DERIVPLOT_E2E_BUS=1 dbus-run-session -- bash "$0" "$@"
 fi
@@ -19,7 +20,10 @@ $reader tree "$pid" || fail "tree"
 $reader press "$pid" en || fail "press"
 $reader readout "$pid" "$id" || fail "readout"
 $reader zoom "$pid" "$id" || fail "zoom"
+$reader menu "$pid" en || fail "menu"
+xdotool key Escape
 kill "$pid"
 
 LANG=ru_RU.UTF-8 LANGUAGE= LC_ALL= start_program "$program" ru.log
 $reader press "$pid" ru || fail "press under a Russian locale"
+$reader menu "$pid" ru || fail "menu under a Russian locale"

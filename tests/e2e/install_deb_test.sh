@@ -26,9 +26,10 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6
     libqcustomplot2.1-qt6 fonts-liberation2; do
     grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
-# Qt's Wayland plugin, for sessions with no XWayland: recommended, not required.
-[ "$(dpkg-deb -f "$deb" Recommends)" = "qt6-wayland" ] ||
-    fail "Recommends is '$(dpkg-deb -f "$deb" Recommends)', expected qt6-wayland"
+# Qt's Wayland plugin, for sessions with no XWayland, and Qt's translations, for its own texts
+# in the user's language: recommended, not required.
+[ "$(dpkg-deb -f "$deb" Recommends)" = "qt6-wayland, qt6-translations-l10n" ] ||
+    fail "Recommends is '$(dpkg-deb -f "$deb" Recommends)', expected qt6-wayland, qt6-translations-l10n"
 # Read whole first: grep -q stops at its match, and under pipefail the writer's SIGPIPE fails.
 grep -q '^ Maintainer: .*<.*@.*>' <<<"$(dpkg-deb -I "$deb")" || fail "no maintainer address"
 
