@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace toolkit {
 namespace {
@@ -28,6 +29,8 @@ constexpr double kMarginX = 0.03;   // left and right margins, share of the widt
 constexpr double kMarginY = 0.04;   // top and bottom margins, share of the height
 constexpr int kPixelsPerXTick = 70; // aim for a labelled tick about this often
 constexpr int kPixelsPerYTick = 30;
+constexpr int kFewestTicks = 2;            // the tick count aimed at while labels have room
+constexpr int kThinningRounds = 8;         // attempts at fewer ticks when labels crowd
 constexpr double kNoStretch = 0.001;       // a layout section that keeps to its minimum size
 constexpr double kLargest = 1e249;         // axis ranges stay inside what QCPRange accepts
 constexpr TColor kGridColour = 0x00808080; // grey
@@ -105,6 +108,7 @@ TChart::TChart(QObject* owner)
         m_replotQueued = false;
         m_seriesRedrawQueued = false;
     });
+    connect(this, &QCustomPlot::afterReplot, this, &TChart::ReportFailureLater);
     connect(m_title, &TChartTitle::Changed, this, [this] {
         m_titleDirty = true;
         QueueReplot();
@@ -142,6 +146,9 @@ QRect TChart::PlotArea() const {
     // lines lie on those ends. The axis rect is reached through its axis: axisRect() searches the
     // whole layout, and this is asked for every added point.
     const QRect inner = xAxis->axisRect()->rect();
+    if (inner.width() < 1 || inner.height() < 1) {
+        return {}; // the title, legend and labels have taken all the room
+    }
     return QRect(inner.left(), inner.top() - 1, inner.width() + 1, inner.height() + 1);
 }
 
@@ -227,7 +234,42 @@ void TChart::RedrawSeries() {
         return;
     }
     m_seriesLayer->replot();
+    ReportFailureLater();
     emit SeriesLayerReplotted();
+}
+
+void TChart::DrawingFailed(std::exception_ptr error) {
+    if (!m_failure) {
+        m_failure = std::move(error);
+    }
+}
+
+void TChart::ReportFailureLater() {
+    if (!m_failure) {
+        return;
+    }
+    // The queued call finds the failure unless a drawing for a picture has thrown it since.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_failure) {
+                std::rethrow_exception(std::exchange(m_failure, nullptr));
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TChart::draw(QCPPainter* painter) {
+    // toPainter() and toPixmap() have set the viewport to the picture's size.
+    m_drawingElsewhere = true;
+    m_failure = nullptr;
+    QCustomPlot::draw(painter);
+    m_drawingElsewhere = false;
+    if (m_failure) {
+        // Every part has restored the painter: the caller can end it cleanly. The viewport stays
+        // at the picture's size until the next replot lays the widget out again.
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
+    }
 }
 
 void TChart::updateLayout() {
@@ -237,14 +279,79 @@ void TChart::updateLayout() {
     const bool anyPoints = std::any_of(m_series.cbegin(), m_series.cend(),
                                        [](const TLineSeries* s) { return !s->Points().Empty(); });
     m_seriesLayer->setMode(anyPoints ? QCPLayer::lmBuffered : QCPLayer::lmLogical);
+    if (!m_drawingElsewhere) {
+        // A chart that has never been shown has had no resize event: its viewport is still
+        // QCustomPlot's first guess, and the paint buffers would be made at that size.
+        mViewport = rect();
+    }
+    DrawGuarded([this] { LayOut(); });
+    m_laidOut = true;
+}
+
+void TChart::LayOut() {
+    m_legendRoom = true;
     ApplySettings();
     ApplyMargins();
     ApplyRanges(DataRanges());
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        axis->setTickLabels(m_hasData);
+    }
     QCustomPlot::updateLayout();
+    if (m_legendColumn->visible() && !LegendFits()) {
+        m_legendRoom = false;
+        SyncLegend();
+        QCustomPlot::updateLayout();
+    }
     if (AdjustTickCounts()) {
         QCustomPlot::updateLayout();
     }
-    m_laidOut = true;
+    // Labels wider than the room between ticks: fewer ticks, until they no longer crowd.
+    for (int round = 0; round < kThinningRounds && m_hasData; ++round) {
+        bool changed = false;
+        for (QCPAxis* axis : {xAxis, yAxis}) {
+            if (!axis->tickLabels() || !LabelsCrowd(*axis)) {
+                continue;
+            }
+            const int count = axis->ticker()->tickCount();
+            if (count > 1) {
+                axis->ticker()->setTickCount(std::max(1, count * 2 / 3));
+            } else {
+                axis->setTickLabels(false); // not even two labels fit along this axis
+            }
+            changed = true;
+        }
+        if (!changed) {
+            break;
+        }
+        QCustomPlot::updateLayout();
+    }
+}
+
+bool TChart::LegendFits() const {
+    const QRect legend = m_legend->outerRect();
+    const QRect inner = axisRect()->rect();
+    const int right = mViewport.right() - plotLayout()->margins().right();
+    return legend.right() + LegendBox::kShadowSize <= right && inner.width() >= legend.width();
+}
+
+bool TChart::LabelsCrowd(const QCPAxis& axis) const {
+    const QVector<double> ticks = axis.tickVector();
+    const QVector<QString> labels = axis.tickVectorLabels();
+    const QFontMetrics metrics(axis.tickLabelFont());
+    const bool horizontal = axis.orientation() == Qt::Horizontal;
+    // Apart by at least a space and a half across, two pixels up and down.
+    const double gap = horizontal ? 1.5 * metrics.horizontalAdvance(QLatin1Char(' ')) : 2.0;
+    const auto extent = [&](int i) {
+        return horizontal ? metrics.horizontalAdvance(labels.at(i)) : metrics.height();
+    };
+    for (int i = 0; i + 1 < ticks.size() && i + 1 < labels.size(); ++i) {
+        const double apart =
+            std::abs(axis.coordToPixel(ticks.at(i + 1)) - axis.coordToPixel(ticks.at(i)));
+        if (apart < (extent(i) + extent(i + 1)) / 2.0 + gap) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TChart::changeEvent(QEvent* event) {
@@ -380,7 +487,7 @@ void TChart::SyncTitle() {
 }
 
 void TChart::SyncLegend() {
-    const bool shown = m_legendSettings->Visible() && m_legend->itemCount() > 0;
+    const bool shown = m_legendSettings->Visible() && m_legend->itemCount() > 0 && m_legendRoom;
     const bool placed = m_body->hasElement(0, 1);
     if (shown && !placed) {
         m_body->addElement(0, 1, m_legendColumn);
@@ -457,8 +564,8 @@ void TChart::ApplyRanges(const Ranges& ranges) {
 
 bool TChart::AdjustTickCounts() {
     const QRect inner = axisRect()->rect();
-    const int xCount = std::clamp(inner.width() / kPixelsPerXTick, 2, 20);
-    const int yCount = std::clamp(inner.height() / kPixelsPerYTick, 2, 20);
+    const int xCount = std::clamp(inner.width() / kPixelsPerXTick, kFewestTicks, 20);
+    const int yCount = std::clamp(inner.height() / kPixelsPerYTick, kFewestTicks, 20);
     bool changed = false;
     if (xAxis->ticker()->tickCount() != xCount) {
         xAxis->ticker()->setTickCount(xCount);

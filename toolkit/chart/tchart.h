@@ -20,6 +20,17 @@
 // Save keys copy or save a picture of the chart (ChartShortcuts), and a right click or the Menu
 // key opens the chart's menu of those commands and of zooming (ChartMenu); all are on from the
 // start.
+//
+// Any size works: where the plot area has no room the chart draws what fits (no curve in an empty
+// plot area; the legend only where it fits whole beside a plot area as wide as itself), and tick
+// labels are thinned out until they do not overlap. The chart is laid out for its own size even
+// while it has never been shown.
+//
+// Drawing never lets an exception through QCustomPlot, which would leave its painters and its
+// replot state behind: the chart's parts hand what they throw to DrawingFailed() and draw on.
+// After a replot the chart throws it again from a queued call, where the application's handler
+// reports it; a drawing for a picture (toPainter, toPixmap) throws it once the painter is back in
+// the state it was given in.
 
 #include "toolkit/base/colour.h"
 #include "toolkit/chart/render/legendbox.h"
@@ -30,6 +41,8 @@
 #include <qcustomplot.h>
 
 #include <QList>
+
+#include <exception>
 
 namespace toolkit {
 
@@ -75,8 +88,8 @@ public:
     // The series in the order they belong to the chart: drawing order and legend order.
     int SeriesCount() const { return static_cast<int>(m_series.size()); }
     TLineSeries* Series(int index) const { return m_series.at(index); }
-    // The plot area in device pixels, its frame included: the series are clipped to it, and the
-    // ends of the axis ranges lie on the frame.
+    // The plot area in logical pixels, its frame included: the series are clipped to it, and
+    // the ends of the axis ranges lie on the frame. Empty when the chart has no room for it.
     QRect PlotArea() const;
     // Whether some active series has a point to show, so that the axes have a range.
     bool HasData() const { return m_hasData; }
@@ -114,6 +127,17 @@ public:
     // The redraw SeriesChanged() queued: the series layer alone while the axis ranges stay as
     // they are, else a full replot; nothing when a full replot has drawn the points since.
     void RedrawSeries();
+    // Records what a part of the chart threw while drawing (the first of a drawing is kept), to
+    // be thrown again once the drawing is over.
+    void DrawingFailed(std::exception_ptr error);
+    // Runs `draw` for a part of the chart; what it throws goes to DrawingFailed().
+    template <typename Draw> void DrawGuarded(Draw draw) {
+        try {
+            draw();
+        } catch (...) {
+            DrawingFailed(std::current_exception());
+        }
+    }
 
 signals:
     // The series layer was redrawn on its own, the rest of the chart left as it was.
@@ -122,6 +146,7 @@ signals:
 protected:
     // reimplemented virtual methods:
     void updateLayout() override;
+    void draw(QCPPainter* painter) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -141,6 +166,12 @@ private:
     void ApplySettings();
     void SyncTitle();
     void SyncLegend();
+    void LayOut();
+    bool LegendFits() const;
+    // Whether neighbouring tick labels of `axis` overlap, or come closer than a gap.
+    bool LabelsCrowd(const QCPAxis& axis) const;
+    // Throws, from a queued call, what DrawingFailed() recorded in the drawing just done.
+    void ReportFailureLater();
     void ApplyMargins();
     Ranges DataRanges() const;
     bool RangesCurrent(const Ranges& ranges) const;
@@ -175,7 +206,10 @@ private:
     bool m_laidOut = false;
     bool m_replotQueued = false; // by QueueReplot(), and not drawn since
     bool m_seriesRedrawQueued = false;
-    bool m_closing = false; // in the destructor
+    bool m_closing = false;          // in the destructor
+    bool m_legendRoom = true;        // the legend fits beside the plot area at this size
+    bool m_drawingElsewhere = false; // in draw(): laid out for a picture, not for the widget
+    std::exception_ptr m_failure;    // what the drawing in progress threw
 };
 
 } // namespace toolkit

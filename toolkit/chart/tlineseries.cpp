@@ -164,27 +164,34 @@ void TLineSeries::draw(QCPPainter* painter) {
         return;
     }
     const QRect area = m_chart->PlotArea();
+    if (area.isEmpty()) {
+        return; // no room for a plot area at this size
+    }
     painter->setClipRect(area);
     painter->setAntialiasing(false);
-    LineRenderer renderer(m_points, *mKeyAxis, *mValueAxis, area, m_seriesColor,
-                          m_chart->palette());
-    if (!m_columnReduction) {
-        renderer.DrawEverySegment(*painter);
-    } else if (m_columnCaching) {
-        renderer.DrawCached(*painter, m_columns);
-        m_columnRefills += renderer.Refilled() ? 1 : 0;
-    } else {
-        renderer.DrawReduced(*painter);
-    }
-    m_lastDrawVisits = renderer.Visited();
+    m_chart->DrawGuarded([&] {
+        LineRenderer renderer(m_points, *mKeyAxis, *mValueAxis, area, m_seriesColor,
+                              m_chart->palette());
+        if (!m_columnReduction) {
+            renderer.DrawEverySegment(*painter);
+        } else if (m_columnCaching) {
+            renderer.DrawCached(*painter, m_columns);
+            m_columnRefills += renderer.Refilled() ? 1 : 0;
+        } else {
+            renderer.DrawReduced(*painter);
+        }
+        m_lastDrawVisits = renderer.Visited();
+    });
 }
 
 void TLineSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
-    const QRect r = rect.toRect();
-    const int y = r.top() + r.height() / 2;
-    painter->setAntialiasing(false);
-    painter->setPen(QPen(ToQColor(m_seriesColor, m_chart->palette()), 1));
-    painter->QPainter::drawLine(QLine(r.left(), y, r.right(), y));
+    m_chart->DrawGuarded([&] {
+        const QRect r = rect.toRect();
+        const int y = r.top() + r.height() / 2;
+        painter->setAntialiasing(false);
+        painter->setPen(QPen(ToQColor(m_seriesColor, m_chart->palette()), 1));
+        painter->QPainter::drawLine(QLine(r.left(), y, r.right(), y));
+    });
 }
 
 void TLineSeries::UpdateLegendName() {

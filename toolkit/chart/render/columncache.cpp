@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace toolkit {
 
-ColumnCache::Mapping ColumnCache::Mapping::Of(const QCPAxis& keyAxis, const QRect& area) {
+ColumnCache::Mapping ColumnCache::Mapping::Of(const QCPAxis& keyAxis, const QRect& area,
+                                              const Grid& grid) {
     Mapping mapping;
     mapping.keyAxis = &keyAxis;
     mapping.range = keyAxis.range();
@@ -13,19 +16,31 @@ ColumnCache::Mapping ColumnCache::Mapping::Of(const QCPAxis& keyAxis, const QRec
     mapping.scale = keyAxis.scaleType();
     mapping.axisRect = keyAxis.axisRect() != nullptr ? keyAxis.axisRect()->rect() : QRect();
     mapping.area = area;
+    mapping.grid = grid;
     return mapping;
 }
 
 const ColumnCache::Column& ColumnCache::At(int key) const {
-    Q_ASSERT(Covers(key));
+    if (!Covers(key)) {
+        throw std::out_of_range("no kept column " + std::to_string(key));
+    }
+    return m_columns[static_cast<std::size_t>(key - m_lowKey)];
+}
+
+ColumnCache::Column& ColumnCache::Slot(int key) {
+    if (!Covers(key)) {
+        throw std::out_of_range("no kept column " + std::to_string(key));
+    }
     return m_columns[static_cast<std::size_t>(key - m_lowKey)];
 }
 
 void ColumnCache::Reset(const Mapping& mapping, int lowKey, int highKey) {
-    Q_ASSERT(lowKey <= highKey);
     m_mapping = mapping;
     m_lowKey = lowKey;
-    m_columns.assign(static_cast<std::size_t>(highKey - lowKey) + 1, Column{});
+    // Computed in 64 bits: the keys may lie anywhere in int's range, and a plot area with no
+    // room gives a high key below the low one.
+    const long long count = static_cast<long long>(highKey) - lowKey + 1;
+    m_columns.assign(count > 0 ? static_cast<std::size_t>(count) : 0, Column{});
     m_valid = true;
 }
 
@@ -35,13 +50,11 @@ void ColumnCache::Drop() {
 }
 
 void ColumnCache::Set(int key, const Column& column) {
-    Q_ASSERT(Covers(key));
-    m_columns[static_cast<std::size_t>(key - m_lowKey)] = column;
+    Slot(key) = column;
 }
 
 void ColumnCache::Add(int key, double x, double y, TColor colour) {
-    Q_ASSERT(Covers(key));
-    Column& c = m_columns[static_cast<std::size_t>(key - m_lowKey)];
+    Column& c = Slot(key);
     const bool finite = std::isfinite(y);
     if (c.count++ == 0) {
         c.plain = finite;

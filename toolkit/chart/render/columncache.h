@@ -4,11 +4,11 @@
 // y, and whether those four points draw it at all (all y finite, one colour).
 //
 // The columns hold only while the mapping from x to pixel columns stays as it was when they were
-// taken: same key axis, range, direction and scale, same axis rect and plot area. The device pixel
-// ratio is not part of it: columns are counted in the device-independent pixels the series is
-// drawn in. Under an unchanged mapping a point added to the series is taken in by Add() in O(1),
-// so a drawing costs O(columns) however many points the series holds; any change of the mapping
-// makes the columns stale, and the renderer takes them afresh from the point store.
+// taken: same key axis, range, direction and scale, same axis rect and plot area, and the same
+// grid of columns on the output (device pixels: at a device pixel ratio of 2 a logical pixel holds
+// two columns). Under an unchanged mapping a point added to the series is taken in by Add() in
+// O(1), so a drawing costs O(columns) however many points the series holds; any change of the
+// mapping makes the columns stale, and the renderer takes them afresh from the point store.
 
 #include "toolkit/base/colour.h"
 
@@ -22,6 +22,14 @@ namespace toolkit {
 
 class ColumnCache {
 public:
+    // The columns on the output: column k holds the x whose logical pixel coordinate p gives
+    // round(p * scale + offset) == k (negated on a reversed axis, so that keys ascend with x).
+    struct Grid {
+        double scale = 1;  // columns per logical pixel
+        double offset = 0; // the output's translation, in columns
+        bool operator==(const Grid& other) const = default;
+    };
+
     // Everything that decides which pixel column a value of x falls in.
     struct Mapping {
         const QCPAxis* keyAxis = nullptr;
@@ -29,9 +37,10 @@ public:
         bool reversed = false;
         QCPAxis::ScaleType scale = QCPAxis::stLinear;
         QRect axisRect;
-        QRect area; // the plot area the columns span
+        QRect area; // the plot area the columns span, logical pixels
+        Grid grid;
 
-        static Mapping Of(const QCPAxis& keyAxis, const QRect& area);
+        static Mapping Of(const QCPAxis& keyAxis, const QRect& area, const Grid& grid);
         bool operator==(const Mapping& other) const = default;
     };
 
@@ -53,26 +62,32 @@ public:
     // Whether the columns were taken under `mapping` and are complete.
     bool Current(const Mapping& mapping) const { return m_valid && mapping == m_mapping; }
     bool Valid() const { return m_valid; }
+    // The grid the columns were taken on.
+    const Grid& ColumnGrid() const { return m_mapping.grid; }
     // The columns are numbered by key, from LowKey() to HighKey(): the renderer's key of a pixel
     // column, which ascends with x.
     int LowKey() const { return m_lowKey; }
     int HighKey() const { return m_lowKey + static_cast<int>(m_columns.size()) - 1; }
     bool Covers(double key) const { return key >= LowKey() && key <= HighKey(); }
-    // Precondition: Covers(key).
+    // Precondition: Covers(key), else std::out_of_range.
     const Column& At(int key) const;
 
     // actions:
-    // Empty columns lowKey..highKey (lowKey <= highKey) under `mapping`, valid from now on.
+    // Empty columns lowKey..highKey under `mapping`, valid from now on; none at all when highKey
+    // is below lowKey (a plot area with no room).
     void Reset(const Mapping& mapping, int lowKey, int highKey);
     // Forgets the columns: Current() is false until the next Reset().
     void Drop();
-    // Sets a whole column, as summarised from the point store. Precondition: Covers(key).
+    // Sets a whole column, as summarised from the point store. Precondition: Covers(key), else
+    // std::out_of_range.
     void Set(int key, const Column& column);
     // Takes in a point of column `key` placed where the point store places it: after every point
-    // whose x is less than or equal to its x. Precondition: Covers(key).
+    // whose x is less than or equal to its x. Precondition: Covers(key), else std::out_of_range.
     void Add(int key, double x, double y, TColor colour);
 
 private:
+    Column& Slot(int key);
+
     Mapping m_mapping;
     std::vector<Column> m_columns;
     int m_lowKey = 0;

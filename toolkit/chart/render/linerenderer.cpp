@@ -28,9 +28,10 @@ double WholePixel(double coordinate) {
     return std::floor(coordinate + 0.5);
 }
 
-// The whole pixel column of x on `keyAxis`, negated on a reversed axis so that it ascends with x.
-double KeyOf(const QCPAxis& keyAxis, double x) {
-    const double column = WholePixel(keyAxis.coordToPixel(x));
+// The key of x on `keyAxis` in the columns of `grid`, negated on a reversed axis so that it
+// ascends with x. At a scale of 1 and no offset this is the whole logical pixel column.
+double KeyOf(const QCPAxis& keyAxis, const ColumnCache::Grid& grid, double x) {
+    const double column = WholePixel(keyAxis.coordToPixel(x) * grid.scale + grid.offset);
     return keyAxis.rangeReversed() ? -column : column;
 }
 
@@ -75,24 +76,45 @@ LineRenderer::LineRenderer(const PointStore& points, const QCPAxis& keyAxis,
     , m_keyAxis(keyAxis)
     , m_valueAxis(valueAxis)
     , m_area(area)
-    , m_reach(QRectF(area).adjusted(-kReach, -kReach, kReach, kReach))
     , m_seriesColour(seriesColour)
     , m_palette(palette) {}
 
+bool LineRenderer::VectorOutput(const QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr) {
+        return false;
+    }
+    switch (engine->type()) {
+    case QPaintEngine::SVG:
+    case QPaintEngine::Pdf:
+    case QPaintEngine::Picture:
+    case QPaintEngine::MacPrinter:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void LineRenderer::DrawEverySegment(QPainter& painter) {
     Begin(painter);
+    if (m_keys.isEmpty()) {
+        return; // the plot area has no room
+    }
     EmitRange(0, m_points.Count());
-    Flush();
+    End();
 }
 
 void LineRenderer::DrawReduced(QPainter& painter) {
     Begin(painter);
+    if (m_keys.isEmpty()) {
+        return;
+    }
     const Visible visible = FindVisible();
     const int count = m_points.Count();
-    if (visible.last - visible.first <= kSparse * m_area.width()) {
+    if (visible.last - visible.first <= kSparse * m_keys.width()) {
         // Few points per column: reading them in a row costs less than finding the columns.
         EmitRange(std::max(visible.first - 1, 0), std::min(visible.last + 1, count));
-        Flush();
+        End();
         return;
     }
     if (visible.first > 0) {
@@ -106,13 +128,20 @@ void LineRenderer::DrawReduced(QPainter& painter) {
     if (visible.last < count) {
         EmitAt(visible.last); // the segment going out to the right
     }
-    Flush();
+    End();
 }
 
 void LineRenderer::DrawCached(QPainter& painter, ColumnCache& cache) {
+    if (VectorOutput(painter)) {
+        DrawReduced(painter); // exact vertices: no kept columns of device pixels
+        return;
+    }
     Begin(painter);
+    if (m_keys.isEmpty()) {
+        return;
+    }
     const Visible visible = FindVisible();
-    m_refilled = !cache.Current(ColumnCache::Mapping::Of(m_keyAxis, m_area));
+    m_refilled = !cache.Current(ColumnCache::Mapping::Of(m_keyAxis, m_area, m_output.grid));
     if (m_refilled) {
         Fill(cache, visible);
     }
@@ -131,7 +160,7 @@ void LineRenderer::DrawCached(QPainter& painter, ColumnCache& cache) {
     if (visible.last < m_points.Count()) {
         EmitAt(visible.last);
     }
-    Flush();
+    End();
 }
 
 void LineRenderer::Note(ColumnCache& cache, const QCPAxis& keyAxis, const QRect& area, double x,
@@ -139,22 +168,24 @@ void LineRenderer::Note(ColumnCache& cache, const QCPAxis& keyAxis, const QRect&
     if (!cache.Valid()) {
         return;
     }
-    if (!cache.Current(ColumnCache::Mapping::Of(keyAxis, area))) {
+    const ColumnCache::Grid grid = cache.ColumnGrid();
+    if (!cache.Current(ColumnCache::Mapping::Of(keyAxis, area, grid))) {
         cache.Drop(); // the axes moved since the last drawing: the columns are taken afresh
         return;
     }
-    const double key = KeyOf(keyAxis, x);
+    const double key = KeyOf(keyAxis, grid, x);
     if (cache.Covers(key)) {
         cache.Add(static_cast<int>(key), x, y, colour);
     }
 }
 
 double LineRenderer::Column(double x) const {
-    return WholePixel(m_keyAxis.coordToPixel(x));
+    const double pixel = m_keyAxis.coordToPixel(x);
+    return m_output.exact ? pixel : WholePixel(pixel * m_output.grid.scale + m_output.grid.offset);
 }
 
 double LineRenderer::Key(double x) const {
-    return KeyOf(m_keyAxis, x);
+    return KeyOf(m_keyAxis, m_output.grid, x);
 }
 
 int LineRenderer::EndOfKey(double key) const {
@@ -163,7 +194,9 @@ int LineRenderer::EndOfKey(double key) const {
     // points before it are exactly those of keys up to `key`.
     constexpr int kMaxSteps = 16;
     const bool reversed = m_keyAxis.rangeReversed();
-    double x = m_keyAxis.pixelToCoord(reversed ? -key - 0.5 : key + 0.5);
+    const ColumnCache::Grid& grid = m_output.grid;
+    const double boundary = reversed ? -key - 0.5 : key + 0.5;
+    double x = m_keyAxis.pixelToCoord((boundary - grid.offset) / grid.scale);
     const double inf = std::numeric_limits<double>::infinity();
     int steps = 0;
     while (std::isfinite(x) && Key(x) <= key && steps++ < kMaxSteps) {
@@ -181,8 +214,8 @@ int LineRenderer::EndOfKey(double key) const {
 LineRenderer::Visible LineRenderer::FindVisible() const {
     Visible v;
     const bool reversed = m_keyAxis.rangeReversed();
-    v.lowKey = reversed ? -m_area.right() : m_area.left();
-    v.highKey = reversed ? -m_area.left() : m_area.right();
+    v.lowKey = reversed ? -m_keys.right() : m_keys.left();
+    v.highKey = reversed ? -m_keys.left() : m_keys.right();
     v.first = m_points.PartitionPoint([&](double x) { return Key(x) < v.lowKey; });
     v.last = m_points.PartitionPoint([&](double x) { return Key(x) <= v.highKey; });
     return v;
@@ -191,9 +224,34 @@ LineRenderer::Visible LineRenderer::FindVisible() const {
 LineRenderer::Vertex LineRenderer::Map(double x, double y) const {
     Vertex v;
     v.px = Column(x);
-    v.py = WholePixel(m_valueAxis.coordToPixel(y));
+    const double row = m_valueAxis.coordToPixel(y);
+    v.py = m_output.exact ? row : WholePixel(row * m_output.grid.scale + m_output.offsetY);
     v.drawable = std::isfinite(v.px) && std::isfinite(v.py);
     return v;
+}
+
+QRect LineRenderer::Reach() const {
+    if (!m_area.isValid()) {
+        return {};
+    }
+    const double scale = m_output.grid.scale;
+    if (scale == 1 && m_output.grid.offset == 0 && m_output.offsetY == 0) {
+        return m_area; // logical pixels: a one-pixel pen covers only its own column
+    }
+    // The output's columns and rows that the area's logical pixels cover, widened by what a
+    // pen of the drawn width reaches past a vertex (a logical pixel on a vector output).
+    const int margin = m_output.exact ? static_cast<int>(scale) : m_output.penWidth;
+    const auto first = [&](double at, double offset) {
+        return static_cast<int>(std::floor(at * scale + offset)) - margin;
+    };
+    const auto last = [&](double at, double offset) {
+        return static_cast<int>(std::ceil(at * scale + offset)) - 1 + margin;
+    };
+    const int left = first(m_area.left(), m_output.grid.offset);
+    const int right = last(m_area.left() + m_area.width(), m_output.grid.offset);
+    const int top = first(m_area.top(), m_output.offsetY);
+    const int bottom = last(m_area.top() + m_area.height(), m_output.offsetY);
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 void LineRenderer::Begin(QPainter& painter) {
@@ -202,6 +260,46 @@ void LineRenderer::Begin(QPainter& painter) {
     m_penSet = false;
     m_visited = 0;
     m_refilled = false;
+    m_lines.clear();
+    m_run.clear();
+    m_output = Output{};
+    const QTransform device = painter.deviceTransform();
+    if (VectorOutput(painter)) {
+        m_output.exact = true;
+        m_output.grid.scale = kVectorColumns;
+    } else {
+        // On a raster output at a device pixel ratio, or scaled to one, the line is drawn in
+        // device pixels: a uniform scale (and translation) maps logical pixels onto them.
+        const double scale = device.m11();
+        if (device.type() <= QTransform::TxScale && scale == device.m22() && scale > 0 &&
+            std::isfinite(scale) && scale != 1) {
+            m_output.grid = ColumnCache::Grid{scale, device.dx()};
+            m_output.offsetY = device.dy();
+            m_output.devicePixels = true;
+            m_output.penWidth = std::max(1, static_cast<int>(std::lround(scale)));
+        }
+    }
+    m_keys = m_area.isEmpty() ? QRect() : Reach();
+    const QRectF keys(m_keys);
+    m_reach = m_output.exact ? QRectF(m_area).adjusted(-kReach, -kReach, kReach, kReach)
+                             : keys.adjusted(-kReach, -kReach, kReach, kReach);
+    if (m_output.exact) {
+        // The columns of the reduction are the keys; the vertices stay in logical pixels.
+        m_keys = QRect(m_keys.left(), 0, m_keys.width(), 1);
+    }
+    if (m_output.devicePixels) {
+        // The clip set in logical pixels stays where it is; what is drawn from here on is in
+        // device pixels.
+        painter.save();
+        painter.setWorldTransform(device.inverted() * painter.worldTransform());
+    }
+}
+
+void LineRenderer::End() {
+    Flush();
+    if (m_output.devicePixels) {
+        m_painter->restore();
+    }
 }
 
 void LineRenderer::Emit(double x, double y, TColor colour) {
@@ -210,6 +308,10 @@ void LineRenderer::Emit(double x, double y, TColor colour) {
 
 void LineRenderer::EmitVertex(const Vertex& v, TColor colour) {
     ++m_visited;
+    if (m_output.exact && m_hasPrevious && v.drawable && v.px == m_previous.px &&
+        v.py == m_previous.py) {
+        return; // a repeated vertex: a segment of no length adds nothing to a vector line
+    }
     if (m_hasPrevious) {
         DrawSegment(m_previous, v, colour);
     }
@@ -279,11 +381,12 @@ void LineRenderer::EmitKey(int key) {
 }
 
 void LineRenderer::Fill(ColumnCache& cache, const Visible& visible) const {
-    cache.Reset(ColumnCache::Mapping::Of(m_keyAxis, m_area), visible.lowKey, visible.highKey);
+    cache.Reset(ColumnCache::Mapping::Of(m_keyAxis, m_area, m_output.grid), visible.lowKey,
+                visible.highKey);
     const auto add = [&](int, double x, double y, TColor colour) {
         cache.Add(static_cast<int>(Key(x)), x, y, colour);
     };
-    if (visible.last - visible.first <= kSparse * m_area.width()) {
+    if (visible.last - visible.first <= kSparse * m_keys.width()) {
         m_points.ForEach(visible.first, visible.last, add);
         return;
     }
@@ -331,12 +434,29 @@ void LineRenderer::DrawSegment(const Vertex& from, const Vertex& to, TColor colo
         if (!ClipSegment(a, b, m_reach)) {
             return;
         }
-        a = QPointF(WholePixel(a.x()), WholePixel(a.y()));
-        b = QPointF(WholePixel(b.x()), WholePixel(b.y()));
+        if (!m_output.exact) {
+            a = QPointF(WholePixel(a.x()), WholePixel(a.y()));
+            b = QPointF(WholePixel(b.x()), WholePixel(b.y()));
+        }
     }
     UsePenFor(colour);
+    if (m_output.exact) {
+        AddToRun(a, b);
+        return;
+    }
     m_lines.emplace_back(static_cast<int>(a.x()), static_cast<int>(a.y()), static_cast<int>(b.x()),
                          static_cast<int>(b.y()));
+}
+
+void LineRenderer::AddToRun(const QPointF& a, const QPointF& b) {
+    if (a == b) {
+        return; // what is left of a segment clipped to a point
+    }
+    if (m_run.isEmpty() || m_run.constLast() != a) {
+        Flush(); // the line was broken (or clipped) before `a`
+        m_run.append(a);
+    }
+    m_run.append(b);
 }
 
 void LineRenderer::UsePenFor(TColor colour) {
@@ -345,7 +465,11 @@ void LineRenderer::UsePenFor(TColor colour) {
     }
     Flush();
     const TColor drawn = colour == clTeeColor ? m_seriesColour : colour;
-    m_painter->setPen(QPen(ToQColor(drawn, m_palette), 1, Qt::SolidLine, Qt::SquareCap));
+    QPen pen(ToQColor(drawn, m_palette), m_output.penWidth, Qt::SolidLine, Qt::SquareCap);
+    if (m_output.exact) {
+        pen.setJoinStyle(Qt::RoundJoin); // a miter would spike at the curve's sharp turns
+    }
+    m_painter->setPen(pen);
     m_penSet = true;
     m_penColour = colour;
 }
@@ -356,6 +480,11 @@ void LineRenderer::Flush() {
         m_painter->drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
         m_lines.clear();
     }
+    // A run of one colour is one polyline.
+    if (m_run.size() >= 2) {
+        m_painter->drawPolyline(m_run);
+    }
+    m_run.clear();
 }
 
 } // namespace toolkit

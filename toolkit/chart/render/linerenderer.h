@@ -7,10 +7,13 @@
 // to the next, in list order, each in the colour of the point it ends at, with no segment to or
 // from a point whose coordinates are not finite.
 //
-// Points are mapped to whole device pixels. Within one pixel column every segment between two
-// points of that column is vertical, so together they cover the pixels from the column's lowest
-// to its highest point; drawing only the column's first, lowest, highest and last point (in list
-// order) gives the same pixels. Three ways to draw, all giving identical pixels:
+// On a raster output (screen, image) points are mapped to whole device pixels: at a device pixel
+// ratio of 2 a logical pixel holds two columns and two rows of vertices. The line is one logical
+// pixel wide, rounded to whole device pixels (at least one). Within one device pixel column every
+// segment between two points of that column is vertical, so together they cover the pixels from
+// the column's lowest to its highest point; drawing only the column's first, lowest, highest and
+// last point (in list order) gives the same pixels. Three ways to draw, all giving identical
+// pixels:
 //
 // - DrawEverySegment() draws all segments.
 // - DrawReduced() finds the columns by binary search in the store and their extremes from its
@@ -24,6 +27,12 @@
 // A column whose points are not all of one colour or not all finite is drawn point by point, and
 // DrawReduced() draws the whole visible range so while it holds only a few points per column.
 // Only the points in the visible x range and one on each side are read.
+//
+// On a vector output (a painter on an SVG, PDF, print or picture engine) the vertices keep their
+// exact coordinates, repeated vertices are dropped, and each run of segments of one colour is one
+// polyline. Points are reduced as above but in columns of 1/kVectorColumns logical pixel, far finer
+// than any output resolves, so the line keeps its shape however many points share a pixel. Every
+// Draw call draws the same on a vector output.
 
 #include "toolkit/base/colour.h"
 #include "toolkit/chart/render/columncache.h"
@@ -32,6 +41,7 @@
 #include <QColor>
 #include <QLine>
 #include <QPalette>
+#include <QPolygonF>
 #include <QRect>
 
 #include <vector>
@@ -43,6 +53,9 @@ namespace toolkit {
 
 class LineRenderer {
 public:
+    // Columns per logical pixel in which a vector output reduces points.
+    static constexpr double kVectorColumns = 16;
+
     // Maps x with `keyAxis` and y with `valueAxis` to device pixels; draws inside `area` only
     // (inclusive pixel rectangle, which the painter must also clip to). Points of colour
     // clTeeColor are drawn in `seriesColour`; system colours resolve against `palette`.
@@ -66,12 +79,23 @@ public:
     // for the mapping of `keyAxis` onto `area`; drops the cache when it does not. O(1).
     static void Note(ColumnCache& cache, const QCPAxis& keyAxis, const QRect& area, double x,
                      double y, TColor colour);
+    // Whether `painter` draws on a vector output.
+    static bool VectorOutput(const QPainter& painter);
 
 private:
     struct Vertex {
-        double px = 0; // whole pixels, possibly far outside the area
+        double px = 0; // output coordinates (see Output), possibly far outside the area
         double py = 0;
         bool drawable = false; // both coordinates finite
+    };
+
+    // How points are placed on the painter's output.
+    struct Output {
+        bool exact = false;        // vector: logical coordinates, not rounded
+        ColumnCache::Grid grid;    // the columns of the reduction
+        double offsetY = 0;        // raster: the output's vertical translation, device pixels
+        bool devicePixels = false; // raster: drawn with the painter set to device pixels
+        int penWidth = 1;          // in the coordinates drawn in
     };
 
     // The visible columns by key, and the positions of the points in them.
@@ -89,7 +113,11 @@ private:
     int EndOfKey(double key) const;
     Visible FindVisible() const;
     Vertex Map(double x, double y) const;
+    // The columns and rows of the output that the area covers, and those a few pixels around it
+    // that a wide pen reaches in from.
+    QRect Reach() const;
     void Begin(QPainter& painter);
+    void End();
     void Emit(double x, double y, TColor colour);
     void EmitVertex(const Vertex& v, TColor colour);
     void EmitAt(int pos);
@@ -107,19 +135,23 @@ private:
     // The column of positions [first, last), all of one key.
     ColumnCache::Column Summarize(int first, int last) const;
     void DrawSegment(const Vertex& from, const Vertex& to, TColor colour);
+    void AddToRun(const QPointF& a, const QPointF& b);
     void UsePenFor(TColor colour);
     void Flush();
 
     const PointStore& m_points;
     const QCPAxis& m_keyAxis;
     const QCPAxis& m_valueAxis;
-    QRect m_area;
-    QRectF m_reach; // where segment ends are clipped to before conversion to integers
+    QRect m_area; // logical pixels
     TColor m_seriesColour;
     QPalette m_palette;
 
     QPainter* m_painter = nullptr;
-    std::vector<QLine> m_lines; // segments of the current pen colour, not yet drawn
+    Output m_output;
+    QRect m_keys;   // the columns (as keys) and rows of the output that can show a segment
+    QRectF m_reach; // where segment ends are clipped to before conversion to integers
+    std::vector<QLine> m_lines; // raster: segments of the current pen colour, not yet drawn
+    QPolygonF m_run;            // vector: the polyline of the current pen colour, not yet drawn
     Vertex m_previous;
     bool m_hasPrevious = false;
     bool m_penSet = false;
