@@ -29,6 +29,7 @@ constexpr double kMarginX = 0.03;   // left and right margins, share of the widt
 constexpr double kMarginY = 0.04;   // top and bottom margins, share of the height
 constexpr int kPixelsPerXTick = 70; // aim for a labelled tick about this often
 constexpr int kPixelsPerYTick = 30;
+constexpr int kNarrowestPlot = 40;         // a plot area the legend may narrow it to, pixels
 constexpr int kFewestTicks = 2;            // the tick count aimed at while labels have room
 constexpr int kThinningRounds = 8;         // attempts at fewer ticks when labels crowd
 constexpr double kNoStretch = 0.001;       // a layout section that keeps to its minimum size
@@ -331,7 +332,7 @@ bool TChart::LegendFits() const {
     const QRect legend = m_legend->outerRect();
     const QRect inner = axisRect()->rect();
     const int right = mViewport.right() - plotLayout()->margins().right();
-    return legend.right() + LegendBox::kShadowSize <= right && inner.width() >= legend.width();
+    return legend.right() + LegendBox::kShadowSize <= right && inner.width() >= kNarrowestPlot;
 }
 
 bool TChart::LabelsCrowd(const QCPAxis& axis) const {

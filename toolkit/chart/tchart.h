@@ -22,7 +22,7 @@
 // start.
 //
 // Any size works: where the plot area has no room the chart draws what fits (no curve in an empty
-// plot area; the legend only where it fits whole beside a plot area as wide as itself), and tick
+// plot area; the legend only where it fits whole beside a plot area of some width), and tick
 // labels are thinned out until they do not overlap. The chart is laid out for its own size even
 // while it has never been shown.
 //

@@ -3,6 +3,7 @@
 #include "toolkit/chart/interaction/chartreadout.h"
 #include "toolkit/chart/interaction/rubberband.h"
 #include "toolkit/chart/interaction/tangentline.h"
+#include "toolkit/chart/interaction/viewlimits.h"
 #include "toolkit/chart/tchart.h"
 
 #include <QApplication>
@@ -289,16 +290,33 @@ void ChartInteraction::PanTo(QPointF position) {
 }
 
 void ChartInteraction::SetView(const QCPRange& x, const QCPRange& y, const Anchor* anchor) {
-    if (!QCPRange::validRange(x) || !QCPRange::validRange(y)) {
-        return; // zoomed in or out as far as the axes go
+    const TChart::Ranges data = m_chart.DataRanges();
+    if (!data.has) {
+        return;
+    }
+    const QPointF fixed = anchor != nullptr ? anchor->data : QPointF(x.center(), y.center());
+    const QCPRange fitX = ViewLimits::Fit(x, m_chart.xAxis->range(), data.x, fixed.x());
+    const QCPRange fitY = ViewLimits::Fit(y, m_chart.yAxis->range(), data.y, fixed.y());
+    if (!QCPRange::validRange(fitX) || !QCPRange::validRange(fitY)) {
+        return; // nothing an axis can take
     }
     m_chart.SetAutomaticAxes(false);
-    m_chart.xAxis->setRange(x);
-    m_chart.yAxis->setRange(y);
+    m_chart.xAxis->setRange(fitX);
+    m_chart.yAxis->setRange(fitY);
     if (anchor != nullptr) {
         KeepUnder(*anchor);
+        KeepInside();
     }
     m_chart.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ChartInteraction::KeepInside() {
+    const TChart::Ranges data = m_chart.DataRanges();
+    for (auto [axis, range] :
+         {std::pair{m_chart.xAxis, data.x}, std::pair{m_chart.yAxis, data.y}}) {
+        const QCPRange shown = axis->range();
+        axis->setRange(ViewLimits::Fit(shown, shown, range, shown.center()));
+    }
 }
 
 void ChartInteraction::KeepUnder(const Anchor& anchor) {

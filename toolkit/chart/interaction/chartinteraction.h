@@ -22,6 +22,9 @@
 //   pointer merely entering the chart (as when a window opens under it) shows nothing until it
 //   moves.
 //
+// Every zoom and pan keeps to ViewLimits: it stops where the view would be too narrow for
+// doubles to resolve with room to spare, or too wide for the data to be seen.
+//
 // While zoomed or panned the axes keep their ranges as new points arrive, until the scale is
 // restored. The chart never takes the keyboard focus: Esc is caught by an application-wide event
 // filter that exists only while a drag is in progress, so outside a drag every key goes where it
@@ -71,9 +74,18 @@ public:
     // The axes follow the data again.
     void RestoreScale();
     // Scales both axis ranges by `factor` (below 1 zooms in) about the data point under `pixel`
-    // (chart pixels), which stays where it is: what a wheel turn does there. Does nothing without
-    // data, during a drag, or where the axes cannot take the new ranges.
+    // (chart pixels), which stays where it is: what a wheel turn does there. Keeps to ViewLimits;
+    // does nothing without data or during a drag.
     void ZoomAbout(QPointF pixel, double factor);
+    // Shows these ranges, with the automatic scale off, brought within ViewLimits (a width that
+    // has to change keeps the anchor's data point, else the centre, in place) and then, if
+    // given, shifts them so that the anchor's data point lies at its pixel. Every zoom and pan
+    // comes through here.
+    struct Anchor {
+        QPointF data;
+        QPointF pixel;
+    };
+    void SetView(const QCPRange& x, const QCPRange& y, const Anchor* anchor = nullptr);
     // Ends a drag in progress without zooming or restoring; a pan goes back to the view it
     // started from. Does nothing outside a drag.
     void CancelDrag();
@@ -100,18 +112,12 @@ private:
     void BeginDrag(Drag kind, QPointF position);
     void EndDrag();
     Qt::MouseButton DragButton() const;
-    // A data point and the pixel it must stay at.
-    struct Anchor {
-        QPointF data;
-        QPointF pixel;
-    };
 
     QPointF DataAt(QPointF pixel) const;
     void Zoom(QPointF from, QPointF to);
     void PanTo(QPointF position);
-    // Shows these ranges, with the automatic scale off, and then, if given, shifts them so that
-    // the anchor's data point lies at its pixel. Ranges an axis cannot take are ignored.
-    void SetView(const QCPRange& x, const QCPRange& y, const Anchor* anchor = nullptr);
+    // The ranges moved inside ViewLimits::Outermost() where a shift has taken them out.
+    void KeepInside();
     // The ranges moved so that the anchor holds in the layout they give: tick labels of another
     // width move the plot area's edges, and so what lies under a pixel.
     void KeepUnder(const Anchor& anchor);
