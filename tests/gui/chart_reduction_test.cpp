@@ -3,10 +3,15 @@
 // the points at each drawing or kept from one drawing to the next and updated as points arrive,
 // and reads a number of points that follows the width of the plot area, not the number of points.
 // The kept columns are taken afresh only when the mapping of x to pixel columns changes.
+//
+// At a device pixel ratio above 1 the same holds per device pixel column, in an image drawn as a
+// screen of that ratio draws the chart; the vertices then fall on device pixels, and the line is
+// one logical pixel wide rounded to whole device pixels.
 #include "curves/curves.h"
 #include "support/chartpanel.h"
 #include "support/named.h"
 #include "toolkit/base/qtcolour.h"
+#include "toolkit/chart/export/chartexport.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
 
@@ -23,6 +28,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -92,6 +99,31 @@ protected:
         }
         EXPECT_GT(coloured, 100);
         return visits;
+    }
+
+    // The chart as an image at a device pixel ratio, drawn as its screen would draw it.
+    QImage RenderAt(double ratio) {
+        QCoreApplication::processEvents();
+        toolkit::ChartExport exporter(*chart);
+        exporter.SetDevicePixelRatio(ratio);
+        QImage image = exporter.Image().convertToFormat(QImage::Format_RGB32);
+        image.setDevicePixelRatio(1);
+        return image;
+    }
+
+    // As ExpectSameAllWays(), at a device pixel ratio. Returns the image of every segment.
+    QImage ExpectSameAllWaysAt(double ratio) {
+        const QImage current = RenderAt(ratio);
+        SetDrawing(true, false);
+        const QImage reduced = RenderAt(ratio);
+        SetDrawing(false, false);
+        const QImage every = RenderAt(ratio);
+        SetDrawing(true, true);
+        const QImage cached = RenderAt(ratio);
+        ExpectSamePixels(current, every, "as drawn");
+        ExpectSamePixels(reduced, every, "reduced afresh");
+        ExpectSamePixels(cached, every, "from columns taken afresh");
+        return every;
     }
 
     // Visits a reduced drawing of dense, one-coloured, finite points may make: four points per
@@ -359,5 +391,145 @@ TEST_F(ChartReduction, ZoomedInOnlyTheVisibleRangeAndOneEachSideIsRead) {
     Render();
     EXPECT_EQ(series1->LastDrawVisits(), 13);
 }
+
+struct RatioCase {
+    const char* name;
+    double ratio;
+    // What the series hold: sampling runs, or points of a RandomCase.
+    int runs;
+    RandomCase points;
+};
+
+void PrintTo(const RatioCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChartReductionRatio : public ChartReduction,
+                            public ::testing::WithParamInterface<RatioCase> {};
+
+// The rows where the curve's vertical runs of pixels begin, by their remainder modulo `ratio`:
+// with vertices on whole logical pixels a run begins on one remainder only.
+std::set<int> RunStartRemainders(const QImage& image, const QRect& area, int ratio) {
+    std::set<int> remainders;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        bool previous = false;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QRgb p = image.pixel(x, y);
+            const bool curve = p == qRgb(255, 0, 0) || p == qRgb(0, 0, 255);
+            if (curve && !previous) {
+                remainders.insert(y % ratio);
+            }
+            previous = curve;
+        }
+    }
+    return remainders;
+}
+
+TEST_P(ChartReductionRatio, DeviceColumnsDrawTheSamePixelsAsEverySegment) {
+    const RatioCase& c = GetParam();
+    if (c.runs > 0) {
+        InitRange();
+        for (int i = 0; i < c.runs; ++i) {
+            SampleCurves(*series1, *series2);
+        }
+    } else {
+        Fill(*series1, c.points, 1);
+        Fill(*series2, c.points, 2);
+        if (c.points.zoomX < 1 || c.points.zoomY < 1) {
+            Render();
+            chart->SetAutomaticAxes(false);
+            Zoom(*chart->xAxis, c.points.zoomX);
+            Zoom(*chart->yAxis, c.points.zoomY);
+        }
+    }
+    const QImage every = ExpectSameAllWaysAt(c.ratio);
+    EXPECT_EQ(every.size(), (QSizeF(chart->size()) * c.ratio).toSize());
+    const QRect plot = chart->PlotArea();
+    const QRect inside(QPointF(plot.topLeft() * c.ratio).toPoint() + QPoint(4, 4),
+                       QPointF(plot.bottomRight() * c.ratio).toPoint() - QPoint(4, 4));
+    int coloured = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = every.pixel(x, y);
+            coloured += (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p)) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(coloured, 100) << "the series did draw";
+    if (c.runs > 0 && c.ratio == std::round(c.ratio)) {
+        const int ratio = static_cast<int>(c.ratio);
+        EXPECT_EQ(RunStartRemainders(every, inside, ratio).size(), static_cast<size_t>(ratio))
+            << "the vertices lie on every device pixel row, not on every " << ratio << "th";
+    }
+    if (c.runs >= 10) {
+        EXPECT_LT(series1->LastDrawVisits(), series1->Count() / 2) << "columns were reduced";
+    }
+}
+
+std::vector<RatioCase> RatioCases() {
+    const RandomCase dense{"dense_one_colour", 100000, 1000000, 1, 1, 0, 0.0, 1, 1};
+    const RandomCase jumps{"steep_jumps", 20000, 1000000, 1, 1, 0, 0.05, 1, 1};
+    const RandomCase mixed{"mixed_colours", 20000, 1000000, 4, 1, 0, 0.01, 1, 1};
+    const RandomCase nonFinite{"non_finite", 20000, 1000000, 2, 100, 97, 0.01, 1, 1};
+    const RandomCase zoomed{"zoomed_far_in", 50000, 1000000, 2, 500, 0, 0.02, 0.0005, 0.02};
+    const RandomCase none{"", 0, 1, 1, 1, 0, 0.0, 1, 1};
+    std::vector<RatioCase> cases;
+    const std::pair<const char*, double> ratios[] = {
+        {"1_25", 1.25}, {"1_5", 1.5}, {"2", 2.0}, {"3", 3.0}};
+    static std::vector<std::string> names; // the cases refer to their names for the whole run
+    names.reserve(64);
+    for (const auto& [ratioName, ratio] : ratios) {
+        const auto add = [&](const std::string& what, int runs, const RandomCase& points) {
+            names.push_back(what + "_at_" + ratioName);
+            cases.push_back(RatioCase{names.back().c_str(), ratio, runs, points});
+        };
+        add("one_run", 1, none);
+        add("hundred_runs", 100, none);
+        for (const RandomCase& points : {dense, jumps, mixed, nonFinite, zoomed}) {
+            add(points.name, 0, points);
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ChartReductionRatio, ::testing::ValuesIn(RatioCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The line's width at each ratio: one logical pixel, rounded to whole device pixels.
+struct WidthCase {
+    const char* name;
+    double ratio;
+    int pixels;
+};
+
+void PrintTo(const WidthCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChartLineWidth : public ChartReduction, public ::testing::WithParamInterface<WidthCase> {};
+
+TEST_P(ChartLineWidth, IsOneLogicalPixelInWholeDevicePixels) {
+    // A level line across the middle of the plot area.
+    series1->AddPoint(0, 0.5, {}, clRed);
+    series1->AddPoint(1, 0.5, {}, clRed);
+    chart->SetAutomaticAxes(false);
+    chart->xAxis->setRange(-1, 2);
+    chart->yAxis->setRange(0, 1);
+    const QImage image = RenderAt(GetParam().ratio);
+    const QRect plot = chart->PlotArea();
+    const int x = static_cast<int>(std::lround(plot.center().x() * GetParam().ratio));
+    int thickness = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        thickness += image.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+    }
+    EXPECT_EQ(thickness, GetParam().pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ChartLineWidth,
+                         ::testing::Values(WidthCase{"ratio_1", 1.0, 1},
+                                           WidthCase{"ratio_1_25", 1.25, 1},
+                                           WidthCase{"ratio_1_5", 1.5, 2},
+                                           WidthCase{"ratio_2", 2.0, 2},
+                                           WidthCase{"ratio_3", 3.0, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
