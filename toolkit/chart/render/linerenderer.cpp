@@ -308,10 +308,6 @@ void LineRenderer::Emit(double x, double y, TColor colour) {
 
 void LineRenderer::EmitVertex(const Vertex& v, TColor colour) {
     ++m_visited;
-    if (m_output.exact && m_hasPrevious && v.drawable && v.px == m_previous.px &&
-        v.py == m_previous.py) {
-        return; // a repeated vertex: a segment of no length adds nothing to a vector line
-    }
     if (m_hasPrevious) {
         DrawSegment(m_previous, v, colour);
     }
@@ -450,7 +446,7 @@ void LineRenderer::DrawSegment(const Vertex& from, const Vertex& to, TColor colo
 
 void LineRenderer::AddToRun(const QPointF& a, const QPointF& b) {
     if (a == b) {
-        return; // what is left of a segment clipped to a point
+        return; // a repeated vertex: a segment of no length adds nothing to a vector line
     }
     if (m_run.isEmpty() || m_run.constLast() != a) {
         Flush(); // the line was broken (or clipped) before `a`
