@@ -122,8 +122,8 @@ protected:
 TEST_F(ExportVector, EachCurveIsOnePolylineThroughItsPointsAtTheirExactPlaces) {
     Press(1);
     const std::vector<SvgLine> lines = Lines(Svg());
-    for (const auto& [stroke, series] : {std::pair{"#ff0000", function},
-                                         std::pair{"#0000ff", derivative}}) {
+    for (const auto& [stroke, series] :
+         {std::pair{"#ff0000", function}, std::pair{"#0000ff", derivative}}) {
         SCOPED_TRACE(stroke);
         const std::vector<SvgLine> coloured = LinesOf(lines, stroke);
         ASSERT_EQ(coloured.size(), 2u) << "the curve and the legend's sample";
@@ -135,8 +135,8 @@ TEST_F(ExportVector, EachCurveIsOnePolylineThroughItsPointsAtTheirExactPlaces) {
             const QPointF exact(chart->xAxis->coordToPixel(series->Points().X(i)),
                                 chart->yAxis->coordToPixel(series->Points().Y(i)));
             const QPointF written = curve.points.at(static_cast<size_t>(i));
-            worst = std::max({worst, std::abs(written.x() - exact.x()),
-                              std::abs(written.y() - exact.y())});
+            worst = std::max(
+                {worst, std::abs(written.x() - exact.x()), std::abs(written.y() - exact.y())});
             fractional += written.x() != std::round(written.x()) ? 1 : 0;
             fractional += written.y() != std::round(written.y()) ? 1 : 0;
         }
@@ -246,34 +246,34 @@ TEST_P(ExportVectorOutput, IsToldApartFromRaster) {
     EXPECT_EQ(GetParam().vector(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Devices, ExportVectorOutput,
-    ::testing::Values(OutputCase{"image",
-                                 [] {
-                                     QImage image(10, 10, QImage::Format_ARGB32);
-                                     return VectorOn(image);
-                                 },
-                                 false},
-                      OutputCase{"pixmap",
-                                 [] {
-                                     QPixmap pixmap(10, 10);
-                                     return VectorOn(pixmap);
-                                 },
-                                 false},
-                      OutputCase{"pdf",
-                                 [] {
-                                     QBuffer buffer;
-                                     buffer.open(QIODevice::WriteOnly);
-                                     QPdfWriter pdf(&buffer);
-                                     return VectorOn(pdf);
-                                 },
-                                 true},
-                      OutputCase{"picture",
-                                 [] {
-                                     QPicture picture;
-                                     return VectorOn(picture);
-                                 },
-                                 true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Devices, ExportVectorOutput,
+                         ::testing::Values(OutputCase{"image",
+                                                      [] {
+                                                          QImage image(10, 10,
+                                                                       QImage::Format_ARGB32);
+                                                          return VectorOn(image);
+                                                      },
+                                                      false},
+                                           OutputCase{"pixmap",
+                                                      [] {
+                                                          QPixmap pixmap(10, 10);
+                                                          return VectorOn(pixmap);
+                                                      },
+                                                      false},
+                                           OutputCase{"pdf",
+                                                      [] {
+                                                          QBuffer buffer;
+                                                          buffer.open(QIODevice::WriteOnly);
+                                                          QPdfWriter pdf(&buffer);
+                                                          return VectorOn(pdf);
+                                                      },
+                                                      true},
+                                           OutputCase{"picture",
+                                                      [] {
+                                                          QPicture picture;
+                                                          return VectorOn(picture);
+                                                      },
+                                                      true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

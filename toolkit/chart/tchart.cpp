@@ -282,8 +282,10 @@ void TChart::updateLayout() {
     m_seriesLayer->setMode(anyPoints ? QCPLayer::lmBuffered : QCPLayer::lmLogical);
     if (!m_drawingElsewhere) {
         // A chart that has never been shown has had no resize event: its viewport is still
-        // QCustomPlot's first guess, and the paint buffers would be made at that size.
-        mViewport = rect();
+        // QCustomPlot's first guess, and the layout and paint buffers would be made at that size.
+        if (mViewport != rect()) {
+            setViewport(rect());
+        }
     }
     DrawGuarded([this] { LayOut(); });
     m_laidOut = true;

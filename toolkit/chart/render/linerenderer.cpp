@@ -96,16 +96,16 @@ bool LineRenderer::VectorOutput(const QPainter& painter) {
 }
 
 void LineRenderer::DrawEverySegment(QPainter& painter) {
-    Begin(painter);
+    const Session session = Begin(painter);
     if (m_keys.isEmpty()) {
         return; // the plot area has no room
     }
     EmitRange(0, m_points.Count());
-    End();
+    Flush();
 }
 
 void LineRenderer::DrawReduced(QPainter& painter) {
-    Begin(painter);
+    const Session session = Begin(painter);
     if (m_keys.isEmpty()) {
         return;
     }
@@ -114,7 +114,7 @@ void LineRenderer::DrawReduced(QPainter& painter) {
     if (visible.last - visible.first <= kSparse * m_keys.width()) {
         // Few points per column: reading them in a row costs less than finding the columns.
         EmitRange(std::max(visible.first - 1, 0), std::min(visible.last + 1, count));
-        End();
+        Flush();
         return;
     }
     if (visible.first > 0) {
@@ -128,7 +128,7 @@ void LineRenderer::DrawReduced(QPainter& painter) {
     if (visible.last < count) {
         EmitAt(visible.last); // the segment going out to the right
     }
-    End();
+    Flush();
 }
 
 void LineRenderer::DrawCached(QPainter& painter, ColumnCache& cache) {
@@ -136,7 +136,7 @@ void LineRenderer::DrawCached(QPainter& painter, ColumnCache& cache) {
         DrawReduced(painter); // exact vertices: no kept columns of device pixels
         return;
     }
-    Begin(painter);
+    const Session session = Begin(painter);
     if (m_keys.isEmpty()) {
         return;
     }
@@ -160,7 +160,7 @@ void LineRenderer::DrawCached(QPainter& painter, ColumnCache& cache) {
     if (visible.last < m_points.Count()) {
         EmitAt(visible.last);
     }
-    End();
+    Flush();
 }
 
 void LineRenderer::Note(ColumnCache& cache, const QCPAxis& keyAxis, const QRect& area, double x,
@@ -254,7 +254,13 @@ QRect LineRenderer::Reach() const {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-void LineRenderer::Begin(QPainter& painter) {
+LineRenderer::Session::~Session() {
+    if (m_painter != nullptr) {
+        m_painter->setWorldTransform(m_transform);
+    }
+}
+
+LineRenderer::Session LineRenderer::Begin(QPainter& painter) {
     m_painter = &painter;
     m_hasPrevious = false;
     m_penSet = false;
@@ -287,19 +293,14 @@ void LineRenderer::Begin(QPainter& painter) {
         // The columns of the reduction are the keys; the vertices stay in logical pixels.
         m_keys = QRect(m_keys.left(), 0, m_keys.width(), 1);
     }
-    if (m_output.devicePixels) {
-        // The clip set in logical pixels stays where it is; what is drawn from here on is in
-        // device pixels.
-        painter.save();
-        painter.setWorldTransform(device.inverted() * painter.worldTransform());
+    if (!m_output.devicePixels) {
+        return Session(nullptr, QTransform());
     }
-}
-
-void LineRenderer::End() {
-    Flush();
-    if (m_output.devicePixels) {
-        m_painter->restore();
-    }
+    // The clip set in logical pixels stays where it is; what is drawn from here on is in device
+    // pixels, until the session ends.
+    const QTransform world = painter.worldTransform();
+    painter.setWorldTransform(device.inverted() * world);
+    return Session(&painter, world);
 }
 
 void LineRenderer::Emit(double x, double y, TColor colour) {

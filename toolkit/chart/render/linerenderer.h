@@ -43,6 +43,7 @@
 #include <QPalette>
 #include <QPolygonF>
 #include <QRect>
+#include <QTransform>
 
 #include <vector>
 
@@ -116,8 +117,22 @@ private:
     // The columns and rows of the output that the area covers, and those a few pixels around it
     // that a wide pen reaches in from.
     QRect Reach() const;
-    void Begin(QPainter& painter);
-    void End();
+    // Puts the painter's world transform back as Begin() found it when a drawing ends, also by
+    // an exception.
+    class Session {
+    public:
+        Session(QPainter* painter, const QTransform& transform)
+            : m_painter(painter)
+            , m_transform(transform) {}
+        ~Session();
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+
+    private:
+        QPainter* m_painter;
+        QTransform m_transform;
+    };
+    [[nodiscard]] Session Begin(QPainter& painter);
     void Emit(double x, double y, TColor colour);
     void EmitVertex(const Vertex& v, TColor colour);
     void EmitAt(int pos);
