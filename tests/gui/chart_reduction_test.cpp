@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -407,17 +408,16 @@ void PrintTo(const RatioCase& c, std::ostream* os) {
 class ChartReductionRatio : public ChartReduction,
                             public ::testing::WithParamInterface<RatioCase> {};
 
-// The rows where the curve's vertical runs of pixels begin, by their remainder modulo `ratio`:
-// with vertices on whole logical pixels a run begins on one remainder only.
-std::set<int> RunStartRemainders(const QImage& image, const QRect& area, int ratio) {
-    std::set<int> remainders;
+// How many of the red curve's vertical runs of pixels begin on rows of each remainder modulo
+// `ratio`: with vertices on whole logical pixels most runs begin on one remainder.
+std::vector<int> RunStartRemainders(const QImage& image, const QRect& area, int ratio) {
+    std::vector<int> remainders(static_cast<size_t>(ratio), 0);
     for (int x = area.left(); x <= area.right(); ++x) {
         bool previous = false;
         for (int y = area.top(); y <= area.bottom(); ++y) {
-            const QRgb p = image.pixel(x, y);
-            const bool curve = p == qRgb(255, 0, 0) || p == qRgb(0, 0, 255);
+            const bool curve = image.pixel(x, y) == qRgb(255, 0, 0);
             if (curve && !previous) {
-                remainders.insert(y % ratio);
+                ++remainders[static_cast<size_t>(y % ratio)];
             }
             previous = curve;
         }
@@ -457,7 +457,9 @@ TEST_P(ChartReductionRatio, DeviceColumnsDrawTheSamePixelsAsEverySegment) {
     EXPECT_GT(coloured, 100) << "the series did draw";
     if (c.runs > 0 && c.ratio == std::round(c.ratio)) {
         const int ratio = static_cast<int>(c.ratio);
-        EXPECT_EQ(RunStartRemainders(every, inside, ratio).size(), static_cast<size_t>(ratio))
+        const std::vector<int> starts = RunStartRemainders(every, inside, ratio);
+        const auto [fewest, most] = std::minmax_element(starts.begin(), starts.end());
+        EXPECT_GE(*fewest * 2, *most)
             << "the vertices lie on every device pixel row, not on every " << ratio << "th";
     }
     if (c.runs >= 10) {
