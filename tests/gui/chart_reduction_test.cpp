@@ -401,10 +401,6 @@ struct RatioCase {
     RandomCase points;
 };
 
-void PrintTo(const RatioCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ChartReductionRatio : public ChartReduction,
                             public ::testing::WithParamInterface<RatioCase> {};
 
@@ -494,7 +490,7 @@ std::vector<RatioCase> RatioCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, ChartReductionRatio, ::testing::ValuesIn(RatioCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 // The line's width at each ratio: one logical pixel, rounded to whole device pixels.
 struct WidthCase {
@@ -502,10 +498,6 @@ struct WidthCase {
     double ratio;
     int pixels;
 };
-
-void PrintTo(const WidthCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ChartLineWidth : public ChartReduction, public ::testing::WithParamInterface<WidthCase> {};
 
@@ -532,6 +524,6 @@ INSTANTIATE_TEST_SUITE_P(Ratios, ChartLineWidth,
                                            WidthCase{"ratio_1_5", 1.5, 2},
                                            WidthCase{"ratio_2", 2.0, 2},
                                            WidthCase{"ratio_3", 3.0, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 } // namespace

@@ -4,7 +4,8 @@
 // reaches the application's error display (or the caller of an export) once the painter is back
 // in order, leaving the chart able to draw again.
 #include "curves/curves.h"
-#include "toolkit/base/qtcolour.h"
+#include "support/chartpanel.h"
+#include "support/named.h"
 #include "toolkit/chart/export/chartexport.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QRegularExpression>
-#include <QWidget>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -25,12 +25,11 @@
 
 namespace {
 
+using testing_named::PrintTo;
+
 using toolkit::Application;
 using toolkit::ChartExport;
 using toolkit::TChart;
-using toolkit::TLineSeries;
-
-char* g_programPath = nullptr;
 
 // Qt's warnings while an object of this class lives.
 class Warnings {
@@ -55,45 +54,24 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-class ChartSizes : public ::testing::Test {
+class ChartSizes : public testing_fixtures::ChartPanel {
 protected:
     void SetUp() override {
-        if (QCoreApplication::instance() == nullptr) {
-            int argc = 1;
-            char* argv[] = {g_programPath, nullptr};
-            Application.Initialize(argc, argv);
-        }
         Application.SetErrorDisplay(
             [this](const QString&, const QString& text) { errors.append(text); });
-        m_panel = std::make_unique<QWidget>();
-        m_panel->resize(738, 475);
-        chart = new TChart(m_panel.get());
-        chart->SetLeft(24);
-        chart->SetTop(8);
-        chart->SetWidth(689);
-        chart->SetHeight(385);
         chart->Title()->Text()->Clear();
         chart->Title()->Text()->Add(QStringLiteral("Графики функции y=e^sin(2x)"));
         chart->Title()->Text()->Add(QStringLiteral("и ее производной"));
-        series1 = new TLineSeries(chart);
-        series1->SetTitle(QStringLiteral("y=e^sin(2x)"));
-        series1->SetSeriesColor(clRed);
-        series2 = new TLineSeries(chart);
-        series2->SetTitle(QStringLiteral("y=2*cos(2x)*exp(sin(2x)"));
-        series2->SetSeriesColor(clBlue);
+        TitleSeriesAsTheMainForm();
         InitRange();
         SampleCurves(*series1, *series2);
     }
     void TearDown() override {
-        m_panel.reset();
+        panel.reset();
         QCoreApplication::processEvents();
         Application.SetErrorDisplay({});
     }
 
-    std::unique_ptr<QWidget> m_panel;
-    TChart* chart = nullptr;
-    TLineSeries* series1 = nullptr;
-    TLineSeries* series2 = nullptr;
     QStringList errors;
 };
 
@@ -102,10 +80,6 @@ struct SizeCase {
     QSize size;
     ChartExport::Format format;
 };
-
-void PrintTo(const SizeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 // The size a file states: the image's, the SVG's width and height, the PDF page's media box.
 QSize StatedSize(const QByteArray& data, ChartExport::Format format) {
@@ -174,7 +148,7 @@ std::vector<SizeCase> SizeCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ChartExportSizes, ::testing::ValuesIn(SizeCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 // Window sizes: the plot area's room, the legend, and what is drawn in the plot area.
 struct WindowCase {
@@ -184,16 +158,12 @@ struct WindowCase {
     bool legend;   // and beside it for the legend
 };
 
-void PrintTo(const WindowCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ChartWindowSizes : public ChartSizes, public ::testing::WithParamInterface<WindowCase> {};
 
 TEST_P(ChartWindowSizes, DrawWhatFitsAndTheLegendWholeOrNotAtAll) {
     const Warnings warnings;
     chart->resize(GetParam().size);
-    m_panel->show();
+    panel->show();
     QCoreApplication::processEvents();
     const QImage image = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(image.size(), GetParam().size);
@@ -228,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ChartWindowSizes,
                                            WindowCase{"w120x90", {120, 90}, true, false},
                                            WindowCase{"w300x200", {300, 200}, true, true},
                                            WindowCase{"w689x385", {689, 385}, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 TEST_F(ChartSizes, AChartNeverShownIsLaidOutForItsOwnSize) {
     chart->replot();
@@ -284,7 +254,7 @@ TEST_F(ChartSizes, AnExportWhoseDrawingThrowsFailsWithThatErrorAndEndsItsPainter
 }
 
 TEST_F(ChartSizes, ADrawingThatThrowsInTheWindowIsShownOnceAndTheChartDrawsOn) {
-    m_panel->show();
+    panel->show();
     QCoreApplication::processEvents();
     const Warnings warnings;
     auto* thrower = new Thrower(*chart);
@@ -306,9 +276,10 @@ TEST_F(ChartSizes, ADrawingThatThrowsInTheWindowIsShownOnceAndTheChartDrawsOn) {
 
 } // namespace
 
+// The application object's own Qt application, which reports what event handlers throw.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_programPath = argv[0];
     ::testing::InitGoogleTest(&argc, argv);
+    Application.Initialize(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 // The form of an axis' tick labels: plain numbers with the digits that tell neighbours apart,
 // and a compact scientific form, for the whole axis, where plain labels would grow long.
+#include "support/named.h"
 #include "toolkit/chart/render/plainticker.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <string>
 
 namespace {
+
+using testing_named::PrintTo;
 
 using toolkit::PlainTicker;
 
@@ -17,10 +20,6 @@ struct FormCase {
     int count;
     const char* labels; // joined by spaces
 };
-
-void PrintTo(const FormCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TickLabelForm : public ::testing::TestWithParam<FormCase> {};
 
@@ -50,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"far_out", -3e6, 1e6, 7, "-3000000 -2000000 -1000000 0 1000000 2000000 3000000"},
         FormCase{"zero_amid_rounding_noise", -0.1, 0.1, 3, "-0.1 0 0.1"},
         FormCase{"far_beyond_plain_decimals", 1e-30, 1e-30, 2, "1e-30 2e-30"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 struct ScientificCase {
     const char* name;
@@ -58,10 +57,6 @@ struct ScientificCase {
     int lastDigit;
     const char* label;
 };
-
-void PrintTo(const ScientificCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TickScientificLabel : public ::testing::TestWithParam<ScientificCase> {};
 
@@ -80,6 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ScientificCase{"zero", 0, -5, "0"},
                       ScientificCase{"largest_double", 1.7976931348623157e308, 300,
                                      "1.79769313e308"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 } // namespace

@@ -3,13 +3,13 @@
 // labels checked at every stop (numbers that read back as their ticks, neighbours distinct, apart
 // on screen).
 #include "support/events.h"
+#include "support/mainform.h"
+#include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/viewlimits.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
-#include "toolkit/forms/tapplication.h"
-#include "ui/unit1.h"
 
 #include <QApplication>
 #include <QTest>
@@ -24,8 +24,8 @@
 namespace {
 
 using testing_events::Settle;
+using testing_named::PrintTo;
 
-using toolkit::Application;
 using toolkit::ViewLimits;
 
 // Any ink of a label, the faint edges of a full stop included.
@@ -33,27 +33,18 @@ bool Inked(QRgb p) {
     return qGray(p) < 200;
 }
 
-class ChartZoomLimits : public ::testing::Test {
+class ChartZoomLimits : public testing_fixtures::MainFormTest {
 protected:
     void SetUp() override {
-        Application.SetErrorDisplay(
-            [this](const QString&, const QString& text) { errors.append(text); });
-        Application.CreateForm(Form1);
-        form = Form1;
-        ASSERT_NE(form, nullptr);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        MainFormTest::SetUp();
         chart = form->Chart1;
-        form->Button1->click();
-        Settle();
+        Press();
         dataX = chart->xAxis->range();
         dataY = chart->yAxis->range();
     }
     void TearDown() override {
-        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-        delete form;
-        Form1 = nullptr;
-        Application.SetErrorDisplay({});
+        EXPECT_TRUE(errors.empty()) << "the error display was shown";
+        MainFormTest::TearDown();
     }
 
     QPoint At(double fx, double fy) const {
@@ -141,11 +132,9 @@ protected:
         ExpectSeparateXLabels();
     }
 
-    TForm1* form = nullptr;
     toolkit::TChart* chart = nullptr;
     QCPRange dataX;
     QCPRange dataY;
-    QStringList errors;
 };
 
 // Where the wheel turns, as a share of the plot area.
@@ -154,10 +143,6 @@ struct WheelPlace {
     double fx;
     double fy;
 };
-
-void PrintTo(const WheelPlace& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ChartZoomLimitsAt : public ChartZoomLimits,
                           public ::testing::WithParamInterface<WheelPlace> {};
@@ -210,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Places, ChartZoomLimitsAt,
                          ::testing::Values(WheelPlace{"centre", 0.5, 0.5},
                                            WheelPlace{"near_a_corner", 0.03, 0.95},
                                            WheelPlace{"off_centre", 0.71, 0.22}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 TEST_F(ChartZoomLimits, AZoomRectangleAtTheNarrowestRangeZoomsNoFurther) {
     Notches(At(0.4, 0.4), 300, 120);

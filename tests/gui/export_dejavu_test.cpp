@@ -2,6 +2,8 @@
 // Sans): this program starts Qt with a fontconfig that names the DejaVu folder alone, and the
 // chart, never shown, exports in every format and at every size as it does with its own face.
 #include "curves/curves.h"
+#include "support/chartpanel.h"
+#include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/chart/export/chartexport.h"
 #include "toolkit/chart/tchart.h"
@@ -14,49 +16,32 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace {
 
+using testing_named::PrintTo;
+
 using toolkit::ChartExport;
-using toolkit::TChart;
-using toolkit::TLineSeries;
 
 const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu";
 
-class DejaVuOnly : public ::testing::Test {
+class DejaVuOnly : public testing_fixtures::ChartPanel {
 protected:
     void SetUp() override {
         if (!QDir(QString::fromLatin1(kDejaVu)).exists()) {
             GTEST_SKIP() << kDejaVu << " is not installed";
         }
-        m_panel = std::make_unique<QWidget>();
-        m_panel->resize(738, 475);
-        chart = new TChart(m_panel.get());
-        chart->SetLeft(24);
-        chart->SetTop(8);
-        chart->SetWidth(689);
-        chart->SetHeight(385);
         chart->Title()->Text()->Clear();
         chart->Title()->Text()->Add(QStringLiteral("Графики функции y=e^sin(2x)"));
         chart->Title()->Text()->Add(QStringLiteral("и ее производной"));
-        auto* function = new TLineSeries(chart);
-        function->SetTitle(QStringLiteral("y=e^sin(2x)"));
-        function->SetSeriesColor(clRed);
-        auto* derivative = new TLineSeries(chart);
-        derivative->SetTitle(QStringLiteral("y=2*cos(2x)*exp(sin(2x)"));
-        derivative->SetSeriesColor(clBlue);
+        TitleSeriesAsTheMainForm();
         InitRange();
-        SampleCurves(*function, *derivative);
+        SampleCurves(*series1, *series2);
     }
-
-    std::unique_ptr<QWidget> m_panel;
-    TChart* chart = nullptr;
 };
 
 TEST_F(DejaVuOnly, TheFixtureOffersDejaVuAndNoLiberation) {
@@ -74,10 +59,6 @@ struct ExportCase {
     ChartExport::Format format;
     QSize size;
 };
-
-void PrintTo(const ExportCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class DejaVuExport : public DejaVuOnly, public ::testing::WithParamInterface<ExportCase> {};
 
@@ -122,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExportCase{"pdf_50x50", ChartExport::Format::Pdf, {50, 50}},
                       ExportCase{"png_16x8192", ChartExport::Format::Png, {16, 8192}},
                       ExportCase{"png_1200x700", ChartExport::Format::Png, {1200, 700}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_named::CaseName());
 
 } // namespace
 

@@ -2,6 +2,8 @@
 // one colour with no repeated vertices, and a file that does not grow with points the output
 // cannot tell apart. Read back from the SVG itself.
 #include "curves/curves.h"
+#include "support/chartpanel.h"
+#include "support/named.h"
 #include "toolkit/base/qtcolour.h"
 #include "toolkit/chart/export/chartexport.h"
 #include "toolkit/chart/render/linerenderer.h"
@@ -15,21 +17,19 @@
 #include <QPdfWriter>
 #include <QPicture>
 #include <QPixmap>
-#include <QWidget>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace {
 
+using testing_named::PrintTo;
+
 using toolkit::ChartExport;
-using toolkit::TChart;
-using toolkit::TLineSeries;
 
 // A drawn line of the SVG: its stroke colour and its vertices.
 struct SvgLine {
@@ -84,24 +84,14 @@ const SvgLine& Curve(const std::vector<SvgLine>& lines) {
 }
 
 // A chart as the main form holds it, never shown, as the command line exports it.
-class ExportVector : public ::testing::Test {
+class ExportVector : public testing_fixtures::ChartPanel {
 protected:
     void SetUp() override {
-        m_panel = std::make_unique<QWidget>();
-        m_panel->resize(738, 475);
-        chart = new TChart(m_panel.get());
-        chart->SetLeft(24);
-        chart->SetTop(8);
-        chart->SetWidth(689);
-        chart->SetHeight(385);
         chart->Title()->Text()->Clear();
         chart->Title()->Text()->Add(QStringLiteral("Графики функции y=e^sin(2x)"));
-        function = new TLineSeries(chart);
-        function->SetTitle(QStringLiteral("y=e^sin(2x)"));
-        function->SetSeriesColor(clRed);
-        derivative = new TLineSeries(chart);
-        derivative->SetTitle(QStringLiteral("y=2*cos(2x)*exp(sin(2x)"));
-        derivative->SetSeriesColor(clBlue);
+        TitleSeriesAsTheMainForm();
+        function = series1;
+        derivative = series2;
         InitRange();
     }
 
@@ -113,10 +103,8 @@ protected:
     QByteArray Svg() { return ChartExport(*chart).Encode(ChartExport::Format::Svg); }
     QByteArray Pdf() { return ChartExport(*chart).Encode(ChartExport::Format::Pdf); }
 
-    std::unique_ptr<QWidget> m_panel;
-    TChart* chart = nullptr;
-    TLineSeries* function = nullptr;
-    TLineSeries* derivative = nullptr;
+    toolkit::TLineSeries* function = nullptr;
+    toolkit::TLineSeries* derivative = nullptr;
 };
 
 TEST_F(ExportVector, EachCurveIsOnePolylineThroughItsPointsAtTheirExactPlaces) {
@@ -231,10 +219,6 @@ struct OutputCase {
     bool expected;
 };
 
-void PrintTo(const OutputCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 template <typename Device> bool VectorOn(Device& device) {
     QPainter painter(&device);
     return toolkit::LineRenderer::VectorOutput(painter);
@@ -274,6 +258,6 @@ INSTANTIATE_TEST_SUITE_P(Devices, ExportVectorOutput,
                                                           return VectorOn(picture);
                                                       },
                                                       true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_named::CaseName());
 
 } // namespace
