@@ -101,6 +101,8 @@ QSize StatedSize(const QByteArray& data, ChartExport::Format format) {
                                         qRound(match.captured(2).toDouble()))
                                 : QSize();
     }
+    case ChartExport::Format::Csv:
+        break; // not a picture
     }
     return {};
 }

@@ -90,6 +90,9 @@ TEST_P(DejaVuExport, WorksAndDrawsTheCurves) {
         EXPECT_TRUE(data.startsWith("%PDF"));
         EXPECT_TRUE(data.contains("DejaVu")) << "the face embedded";
         break;
+    case ChartExport::Format::Csv:
+        ADD_FAILURE() << "not a picture";
+        break;
     }
 }
 
