@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <array>
@@ -262,10 +263,9 @@ void TChart::ReportFailureLater() {
 
 void TChart::draw(QCPPainter* painter) {
     // toPainter() and toPixmap() have set the viewport to the picture's size.
-    m_drawingElsewhere = true;
+    const QScopedValueRollback<bool> elsewhere(m_drawingElsewhere, true);
     m_failure = nullptr;
     QCustomPlot::draw(painter);
-    m_drawingElsewhere = false;
     if (m_failure) {
         // Every part has restored the painter: the caller can end it cleanly. The viewport stays
         // at the picture's size until the next replot lays the widget out again.
