@@ -77,7 +77,7 @@ std::vector<SvgLine> LinesOf(const std::vector<SvgLine>& lines, const char* stro
 }
 
 // The curve among a colour's lines: the longest (the other is the legend's sample).
-const SvgLine& Curve(const std::vector<SvgLine>& lines) {
+SvgLine Curve(const std::vector<SvgLine>& lines) {
     return *std::max_element(lines.begin(), lines.end(), [](const SvgLine& a, const SvgLine& b) {
         return a.points.size() < b.points.size();
     });
