@@ -44,8 +44,14 @@ bool DrawsWithoutError(int dpi, const QString& configFile) {
     std::fprintf(stderr, "dpi %d chart %dx%d plot area %dx%d points %d errors: %s\n", dpi,
                  Form1->Chart1->width(), Form1->Chart1->height(), plot.width(), plot.height(),
                  Form1->Series1->Count(), qPrintable(errors.join(QLatin1Char('\n'))));
-    return errors.isEmpty() && Form1->Series1->Count() == 629 &&
-           image.size() == Form1->Chart1->size() * Form1->Chart1->devicePixelRatio();
+    const bool fine = errors.isEmpty() && Form1->Series1->Count() == 629 &&
+                      image.size() == Form1->Chart1->size() * Form1->Chart1->devicePixelRatio();
+    // The form goes first, so that Run() finds no main form to show and only shuts Qt down.
+    delete Form1;
+    Form1 = nullptr;
+    Application.SetErrorDisplay({});
+    Application.Run();
+    return fine;
 }
 
 // Runs in the child: exits with 0 when the press drew without an error.
