@@ -347,6 +347,19 @@ bool TChart::LabelsCrowd(const QCPAxis& axis) const {
     const auto extent = [&](int i) {
         return horizontal ? metrics.horizontalAdvance(labels.at(i)) : metrics.height();
     };
+    if (horizontal && ticks.size() >= 2 && axis.scaleType() == QCPAxis::stLinear) {
+        // Where evenly spaced ticks are far apart for labels of that many of the widest
+        // character, no label needs measuring: the usual case, on every layout.
+        qsizetype longest = 0;
+        for (const QString& label : labels) {
+            longest = std::max(longest, label.size());
+        }
+        const double apart =
+            std::abs(axis.coordToPixel(ticks.at(1)) - axis.coordToPixel(ticks.at(0)));
+        if (apart >= static_cast<double>(longest) * metrics.maxWidth() + gap) {
+            return false;
+        }
+    }
     for (int i = 0; i + 1 < ticks.size() && i + 1 < labels.size(); ++i) {
         const double apart =
             std::abs(axis.coordToPixel(ticks.at(i + 1)) - axis.coordToPixel(ticks.at(i)));
