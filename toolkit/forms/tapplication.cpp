@@ -160,6 +160,12 @@ void RestoreFloatingPoint() {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+// What a TApplication destroyed before Run() shut Qt down leaves for the process's end: kept
+// reachable here, so that a leak checker does not take it for lost, and volatile, so that the
+// stores are not dropped as unused.
+QApplication* volatile g_leftCore = nullptr;
+Translations* volatile g_leftTranslations = nullptr;
+
 } // namespace
 
 TApplication::TApplication() = default;
@@ -168,8 +174,8 @@ TApplication::TApplication() = default;
 // already be gone, and destroying widgets or the Qt application would touch them: the process is
 // ending, so both are left to the system.
 TApplication::~TApplication() {
-    static_cast<void>(m_translations.release());
-    static_cast<void>(m_core.release());
+    g_leftTranslations = m_translations.release();
+    g_leftCore = m_core.release();
 }
 
 QString TApplication::Title() const {
