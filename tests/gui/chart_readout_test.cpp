@@ -2,6 +2,7 @@
 // hand-made points, the pointer moved over it as a user's mouse would, and the reading and the
 // pixels checked against those points.
 #include "support/events.h"
+#include "support/hoverchart.h"
 #include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/base/qtcolour.h"
@@ -39,31 +40,16 @@ bool Black(QRgb p) {
     return (p & 0xFFFFFF) == 0;
 }
 
-class Readout : public ::testing::Test {
+class Readout : public testing_fixtures::HoverChart {
 protected:
     void SetUp() override {
-        m_form = std::make_unique<QWidget>();
-        QPalette palette = m_form->palette();
-        palette.setColor(QPalette::Window, toolkit::ToQColor(clBtnFace));
-        m_form->setPalette(palette);
-        m_form->resize(560, 340);
-        chart = new TChart(m_form.get());
-        chart->setGeometry(10, 10, 540, 320);
         a = AddSeries("A", clRed);
         b = AddSeries("B", clBlue);
         hidden = AddSeries("C", clGreen);
         hidden->SetActive(false);
-        m_form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
-        Settle();
+        ShowForm();
     }
 
-    TLineSeries* AddSeries(const char* title, TColor colour) {
-        auto* series = new TLineSeries(chart);
-        series->SetTitle(QString::fromLatin1(title));
-        series->SetSeriesColor(colour);
-        return series;
-    }
     // A: 0..4 with two points at x = 2; B: three points between A's; C: inactive.
     void AddPoints() {
         for (const auto& [x, y] : {std::pair{0.0, 0.0},
@@ -87,19 +73,9 @@ protected:
         return QPoint(qRound(chart->xAxis->coordToPixel(x)),
                       rect.top() + qRound(fy * rect.height()));
     }
-    // A pointer move over the chart with no button held.
-    void Hover(QPoint at) { testing_events::Hover(chart, at); }
-    void Leave() {
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(chart, &leave);
-        Settle();
-    }
-    QImage Image() const { return chart->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     const ChartReadout& readout() const { return *chart->Interaction()->Readout(); }
     int LineX() const { return qRound(chart->xAxis->coordToPixel(readout().Current()->x)); }
 
-    std::unique_ptr<QWidget> m_form;
-    TChart* chart = nullptr;
     TLineSeries* a = nullptr;
     TLineSeries* b = nullptr;
     TLineSeries* hidden = nullptr;

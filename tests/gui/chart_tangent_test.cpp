@@ -3,6 +3,7 @@
 // pixels of the tangent's colour checked against the line y = y0 + y'0 (x - x0) that the reading
 // predicts.
 #include "support/events.h"
+#include "support/hoverchart.h"
 #include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/base/qtcolour.h"
@@ -37,16 +38,9 @@ using toolkit::TLineSeries;
 
 constexpr double kStep = 0.05;
 
-class Tangent : public ::testing::Test {
+class Tangent : public testing_fixtures::HoverChart {
 protected:
     void SetUp() override {
-        m_form = std::make_unique<QWidget>();
-        QPalette palette = m_form->palette();
-        palette.setColor(QPalette::Window, toolkit::ToQColor(clBtnFace));
-        m_form->setPalette(palette);
-        m_form->resize(560, 340);
-        chart = new TChart(m_form.get());
-        chart->setGeometry(10, 10, 540, 320);
         curve = AddSeries("f", clRed);
         slope = AddSeries("f'", clBlue);
         for (int i = -40; i <= 40; ++i) {
@@ -55,35 +49,18 @@ protected:
             slope->AddPoint(x, 2 * x, "", clTeeColor);
         }
         tangent().SetSeries(curve, slope);
-        m_form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
-        Settle();
+        ShowForm();
     }
 
-    TLineSeries* AddSeries(const char* title, TColor colour) {
-        auto* series = new TLineSeries(chart);
-        series->SetTitle(QString::fromLatin1(title));
-        series->SetSeriesColor(colour);
-        return series;
-    }
     TangentLine& tangent() const { return *chart->Interaction()->Tangent(); }
     // The pixel over data x, at data y.
     QPoint At(double x, double y) const {
         return QPoint(qRound(chart->xAxis->coordToPixel(x)), qRound(chart->yAxis->coordToPixel(y)));
     }
-    void Hover(QPoint at) { testing_events::Hover(chart, at); }
-    void Leave() {
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(chart, &leave);
-        Settle();
-    }
-    QImage Image() const { return chart->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     int TangentPixels(const QImage& image) const {
         return CountColour(image, image.rect(), tangent().Colour().rgb());
     }
 
-    std::unique_ptr<QWidget> m_form;
-    TChart* chart = nullptr;
     TLineSeries* curve = nullptr;
     TLineSeries* slope = nullptr;
 };
