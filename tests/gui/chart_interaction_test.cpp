@@ -68,12 +68,7 @@ protected:
 
     // A drag from `from` to `to` in a few steps, as a hand makes it.
     void Drag(Qt::MouseButton button, QPoint from, QPoint to) {
-        QTest::mousePress(chart, button, Qt::NoModifier, from);
-        for (int step = 1; step <= 4; ++step) {
-            QTest::mouseMove(chart, from + (to - from) * step / 4);
-        }
-        QTest::mouseRelease(chart, button, Qt::NoModifier, to);
-        Settle();
+        testing_events::Drag(chart, button, from, to);
     }
     // A pointer move over the chart with no button held.
     void Hover(QPoint at) { testing_events::Hover(chart, at); }

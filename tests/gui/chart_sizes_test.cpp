@@ -59,10 +59,7 @@ protected:
     void SetUp() override {
         Application.SetErrorDisplay(
             [this](const QString&, const QString& text) { errors.append(text); });
-        chart->Title()->Text()->Clear();
-        chart->Title()->Text()->Add(QStringLiteral("Графики функции y=e^sin(2x)"));
-        chart->Title()->Text()->Add(QStringLiteral("и ее производной"));
-        TitleSeriesAsTheMainForm();
+        TitleAsTheMainForm();
         InitRange();
         SampleCurves(*series1, *series2);
     }

@@ -64,12 +64,7 @@ protected:
         Settle();
     }
     void Drag(Qt::MouseButton button, QPoint from, QPoint to) {
-        QTest::mousePress(chart, button, Qt::NoModifier, from);
-        for (int step = 1; step <= 4; ++step) {
-            QTest::mouseMove(chart, from + (to - from) * step / 4);
-        }
-        QTest::mouseRelease(chart, button, Qt::NoModifier, to);
-        Settle();
+        testing_events::Drag(chart, button, from, to);
     }
 
     // Readable labels: at least two; each a number of at most 17 characters that reads back as

@@ -35,10 +35,7 @@ protected:
         if (!QDir(QString::fromLatin1(kDejaVu)).exists()) {
             GTEST_SKIP() << kDejaVu << " is not installed";
         }
-        chart->Title()->Text()->Clear();
-        chart->Title()->Text()->Add(QStringLiteral("Графики функции y=e^sin(2x)"));
-        chart->Title()->Text()->Add(QStringLiteral("и ее производной"));
-        TitleSeriesAsTheMainForm();
+        TitleAsTheMainForm();
         InitRange();
         SampleCurves(*series1, *series2);
     }

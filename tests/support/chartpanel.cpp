@@ -28,6 +28,13 @@ void ChartPanel::TitleSeriesAsTheMainForm() {
     series2->SetSeriesColor(clBlue);
 }
 
+void ChartPanel::TitleAsTheMainForm() {
+    chart->Title()->Text()->Clear();
+    chart->Title()->Text()->Add(QStringLiteral("Графики функции y=e^sin(2x)"));
+    chart->Title()->Text()->Add(QStringLiteral("и ее производной"));
+    TitleSeriesAsTheMainForm();
+}
+
 QImage ChartPanel::Render() {
     panel->show();
     QCoreApplication::processEvents();

@@ -29,6 +29,8 @@ protected:
     // Titles and colours the series as the main form's creation handler does: the function in
     // red, the derivative in blue.
     void TitleSeriesAsTheMainForm();
+    // That, and the main form's two title lines in place of the chart's title.
+    void TitleAsTheMainForm();
     // Shows the panel if it is not yet shown, lets the queued redraws run and returns the chart
     // as drawn, in opaque RGB.
     QImage Render();

@@ -14,4 +14,7 @@ void Settle();
 // the cursor instead, which sends nothing when it is already there); then Settle().
 void Hover(QWidget* widget, QPoint at);
 
+// A drag with `button` from `from` to `to` in a few steps, as a hand makes it; then Settle().
+void Drag(QWidget* widget, Qt::MouseButton button, QPoint from, QPoint to);
+
 } // namespace testing_events
