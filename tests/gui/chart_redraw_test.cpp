@@ -80,15 +80,20 @@ TEST_F(ChartRedraw, TheSeriesHaveABufferOfTheirOwnOnceTheyHoldPoints) {
     EXPECT_EQ(seriesOnly, 1) << "a point inside the ranges redraws the series alone";
 }
 
-TEST_F(ChartRedraw, LaterRunsRedrawOnlyTheSeriesLayer) {
+TEST_F(ChartRedraw, LaterRunsRedrawOnlyTheSeriesLayerAndOnlyWhileTheyDrawAnythingNew) {
     RedrawsOf([&] { SampleCurves(*series1, *series2); });
     rangeChanges = 0;
+    int shown = 0;
+    QObject::connect(chart, &TChart::PointsShown, [&shown] { ++shown; });
     for (int run = 2; run <= 4; ++run) {
+        shown = 0;
         const auto [during, after] = RedrawsOf([&] { SampleCurves(*series1, *series2); });
         EXPECT_EQ(during, 0) << "run " << run;
-        EXPECT_EQ(after, 1) << "run " << run;
-        EXPECT_EQ(seriesOnly, 1) << "run " << run;
         EXPECT_EQ(full, 0) << "run " << run << ": title, legend and axes are left as they are";
+        EXPECT_EQ(shown, 1) << "run " << run;
+        // The second run gives each point a twin and each column its last point; the runs after
+        // it repeat pixel columns exactly as they are drawn.
+        EXPECT_EQ(seriesOnly, run == 2 ? 1 : 0) << "run " << run;
     }
     EXPECT_EQ(rangeChanges, 0);
 }

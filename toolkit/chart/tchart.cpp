@@ -235,9 +235,14 @@ void TChart::RedrawSeries() {
         replot(rpRefreshHint);
         return;
     }
-    m_seriesLayer->replot();
-    ReportFailureLater();
-    emit SeriesLayerReplotted();
+    const bool stale = std::any_of(m_series.cbegin(), m_series.cend(),
+                                   [](const TLineSeries* s) { return s->DrawingStale(); });
+    if (stale) {
+        m_seriesLayer->replot();
+        ReportFailureLater();
+        emit SeriesLayerReplotted();
+    }
+    emit PointsShown();
 }
 
 void TChart::DrawingFailed(std::exception_ptr error) {

@@ -97,6 +97,8 @@ public:
     // wall is clear.
     QColor PlotBackgroundColour() const;
     QCPLayer* SeriesLayer() const { return m_seriesLayer; }
+    // Whether the chart is being drawn for a picture (toPainter, toPixmap), not on screen.
+    bool DrawingElsewhere() const { return m_drawingElsewhere; }
     ChartInteraction* Interaction() const { return m_interaction; }
     ChartShortcuts* Shortcuts() const { return m_shortcuts; }
     ChartMenu* Menu() const { return m_menu; }
@@ -125,7 +127,9 @@ public:
     // already queued). Cheap enough to call for every point.
     void SeriesChanged();
     // The redraw SeriesChanged() queued: the series layer alone while the axis ranges stay as
-    // they are, else a full replot; nothing when a full replot has drawn the points since.
+    // they are, else a full replot; nothing when a full replot has drawn the points since, or
+    // when no series draws otherwise than the screen shows (every added point repeated what its
+    // pixel column drew already).
     void RedrawSeries();
     // Records what a part of the chart threw while drawing (the first of a drawing is kept), to
     // be thrown again once the drawing is over.
@@ -142,6 +146,10 @@ public:
 signals:
     // The series layer was redrawn on its own, the rest of the chart left as it was.
     void SeriesLayerReplotted();
+    // Points added to the series are on screen now: drawn by a redraw of the series layer, or
+    // found to draw no pixel that the screen does not show already. A full replot says so by
+    // afterReplot().
+    void PointsShown();
 
 protected:
     // reimplemented virtual methods:

@@ -116,9 +116,9 @@ void TLineSeries::SetColumnCaching(bool on) {
 
 int TLineSeries::AddPoint(double x, double y, std::string_view label, TColor colour) {
     const int pos = m_points.Add(x, y, label, colour);
-    if (m_columns.Valid() && !mKeyAxis.isNull()) {
-        LineRenderer::Note(m_columns, *mKeyAxis, m_chart->PlotArea(), x, y, colour);
-    }
+    const bool redraw = !m_columns.Valid() || mKeyAxis.isNull() ||
+                        LineRenderer::Note(m_columns, *mKeyAxis, m_chart->PlotArea(), x, y, colour);
+    m_drawingStale = m_drawingStale || redraw;
     m_chart->SeriesChanged();
     return pos;
 }
@@ -160,6 +160,9 @@ QCPRange TLineSeries::getValueRange(bool& foundRange, QCP::SignDomain inSignDoma
 }
 
 void TLineSeries::draw(QCPPainter* painter) {
+    if (!m_chart->DrawingElsewhere()) {
+        m_drawingStale = false; // the layer on screen shows every point from now on
+    }
     if (m_points.Empty() || mKeyAxis.isNull() || mValueAxis.isNull() || !m_chart->HasData()) {
         return;
     }

@@ -67,6 +67,10 @@ public:
     // How many times drawing has taken the kept columns afresh from the points: at the first
     // drawing, and again after each change of the x axis' range or scale or of the plot area.
     int ColumnRefills() const { return m_columnRefills; }
+    // Whether points added since the series was last drawn on screen may draw pixels that the
+    // screen does not show yet. False after an added point that only repeats what its pixel
+    // column draws already (an equal twin of a point there): the drawing would come out the same.
+    bool DrawingStale() const { return m_drawingStale; }
 
     // setters (a change of Title, SeriesColor or Active asks the chart for one redraw):
     void SetTitle(const QString& title);
@@ -111,6 +115,7 @@ private:
     bool m_columnCaching = true;
     int m_lastDrawVisits = 0;
     int m_columnRefills = 0;
+    bool m_drawingStale = true;
 };
 
 } // namespace toolkit

@@ -36,7 +36,7 @@ ChartAccessibility::ChartAccessibility(TChart& chart)
     m_name = ChartAccessible::NameOf(chart);
     m_description = ChartAccessible::DescriptionOf(chart);
     connect(&chart, &QCustomPlot::afterReplot, this, &ChartAccessibility::ChartChanged);
-    connect(&chart, &TChart::SeriesLayerReplotted, this, &ChartAccessibility::ChartChanged);
+    connect(&chart, &TChart::PointsShown, this, &ChartAccessibility::ChartChanged);
     connect(m_readout, &ChartReadout::Changed, this, &ChartAccessibility::ReadoutChanged);
 }
 

@@ -75,7 +75,7 @@ ChartInteraction::ChartInteraction(TChart& chart)
     , m_tangent(new TangentLine(chart, *m_readout)) {
     chart.setMouseTracking(true);
     chart.installEventFilter(this);
-    connect(&chart, &TChart::SeriesLayerReplotted, m_readout, &ChartReadout::Refresh);
+    connect(&chart, &TChart::PointsShown, m_readout, &ChartReadout::Refresh);
 }
 
 ChartInteraction::~ChartInteraction() = default;

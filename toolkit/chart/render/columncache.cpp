@@ -53,7 +53,7 @@ void ColumnCache::Set(int key, const Column& column) {
     Slot(key) = column;
 }
 
-void ColumnCache::Add(int key, double x, double y, TColor colour) {
+bool ColumnCache::Add(int key, double x, double y, TColor colour) {
     Column& c = Slot(key);
     const bool finite = std::isfinite(y);
     if (c.count++ == 0) {
@@ -61,26 +61,35 @@ void ColumnCache::Add(int key, double x, double y, TColor colour) {
         c.colour = colour;
         c.firstX = c.lastX = x;
         c.firstY = c.lastY = c.minY = c.maxY = y;
-        return;
+        return true;
     }
     if (!c.plain) {
-        return;
+        return true; // drawn point by point from the store
     }
     if (!finite || colour != c.colour) {
         c.plain = false;
-        return;
+        return true;
     }
+    // A second point adds the segment to the last point, which paints even when it has no length
+    // (a lone point draws nothing of its own).
+    bool changed = c.count == 2;
     // A point of equal x goes after its equals: it can become the last point, never the first.
     if (x < c.firstX) {
         c.firstX = x;
         c.firstY = y;
+        changed = true;
     }
     if (x >= c.lastX) {
+        changed = changed || x != c.lastX || y != c.lastY;
         c.lastX = x;
         c.lastY = y;
     }
-    c.minY = std::min(c.minY, y);
-    c.maxY = std::max(c.maxY, y);
+    if (y < c.minY || y > c.maxY) {
+        c.minY = std::min(c.minY, y);
+        c.maxY = std::max(c.maxY, y);
+        changed = true;
+    }
+    return changed;
 }
 
 } // namespace toolkit

@@ -82,8 +82,12 @@ public:
     // std::out_of_range.
     void Set(int key, const Column& column);
     // Takes in a point of column `key` placed where the point store places it: after every point
-    // whose x is less than or equal to its x. Precondition: Covers(key), else std::out_of_range.
-    void Add(int key, double x, double y, TColor colour);
+    // whose x is less than or equal to its x. Returns whether the column may now draw otherwise
+    // than before: false only when its first, lowest, highest and last point and its colour stay
+    // as they were in a plain column of two or more points, so that the column's pixels are the
+    // same (an equal twin of a point already there). Precondition: Covers(key), else
+    // std::out_of_range.
+    bool Add(int key, double x, double y, TColor colour);
 
 private:
     Column& Slot(int key);

@@ -163,20 +163,19 @@ void LineRenderer::DrawCached(QPainter& painter, ColumnCache& cache) {
     Flush();
 }
 
-void LineRenderer::Note(ColumnCache& cache, const QCPAxis& keyAxis, const QRect& area, double x,
+bool LineRenderer::Note(ColumnCache& cache, const QCPAxis& keyAxis, const QRect& area, double x,
                         double y, TColor colour) {
     if (!cache.Valid()) {
-        return;
+        return true;
     }
     const ColumnCache::Grid grid = cache.ColumnGrid();
     if (!cache.Current(ColumnCache::Mapping::Of(keyAxis, area, grid))) {
         cache.Drop(); // the axes moved since the last drawing: the columns are taken afresh
-        return;
+        return true;
     }
     const double key = KeyOf(keyAxis, grid, x);
-    if (cache.Covers(key)) {
-        cache.Add(static_cast<int>(key), x, y, colour);
-    }
+    // A point beside the visible columns may become the neighbour a segment leaves the area to.
+    return !cache.Covers(key) || cache.Add(static_cast<int>(key), x, y, colour);
 }
 
 double LineRenderer::Column(double x) const {

@@ -77,9 +77,11 @@ public:
     // the current mapping.
     void DrawCached(QPainter& painter, ColumnCache& cache);
     // Takes the point (x, y, colour), just added to the store, into `cache` when the cache holds
-    // for the mapping of `keyAxis` onto `area`; drops the cache when it does not. O(1).
-    static void Note(ColumnCache& cache, const QCPAxis& keyAxis, const QRect& area, double x,
-                     double y, TColor colour);
+    // for the mapping of `keyAxis` onto `area`; drops the cache when it does not. O(1). Returns
+    // whether the drawing may differ from the last one for it: false only for a point taken into
+    // a column that draws as before (see ColumnCache::Add).
+    [[nodiscard]] static bool Note(ColumnCache& cache, const QCPAxis& keyAxis, const QRect& area,
+                                   double x, double y, TColor colour);
     // Whether `painter` draws on a vector output.
     static bool VectorOutput(const QPainter& painter);
 
