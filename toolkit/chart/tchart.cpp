@@ -278,6 +278,27 @@ void TChart::draw(QCPPainter* painter) {
     }
 }
 
+void TChart::ProvidePaintBuffers() {
+    // The buffers QCustomPlot's replot will ask for: one for the layers up to the first buffered
+    // one, one for each buffered layer, and one for the layers after a buffered one.
+    int needed = 1;
+    for (int i = 0; i < layerCount(); ++i) {
+        if (layer(i)->mode() == QCPLayer::lmBuffered) {
+            needed += i + 1 < layerCount() && layer(i + 1)->mode() == QCPLayer::lmLogical ? 2 : 1;
+        }
+    }
+    for (auto& buffer : mPaintBuffers) {
+        if (dynamic_cast<ArenaPaintBuffer*>(buffer.data()) == nullptr) {
+            buffer.reset(
+                new ArenaPaintBuffer(viewport().size(), mBufferDevicePixelRatio, m_pixels));
+        }
+    }
+    while (mPaintBuffers.size() < needed) {
+        mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
+            new ArenaPaintBuffer(viewport().size(), mBufferDevicePixelRatio, m_pixels)));
+    }
+}
+
 void TChart::updateLayout() {
     // Until a series holds a point, its layer shares the buffer below it: a buffer of its own
     // would only be cleared and composed empty on every repaint (and cost a start-up a megabyte
@@ -291,6 +312,7 @@ void TChart::updateLayout() {
         if (mViewport != rect()) {
             setViewport(rect());
         }
+        ProvidePaintBuffers();
     }
     DrawGuarded([this] { LayOut(); });
     m_laidOut = true;

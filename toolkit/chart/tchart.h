@@ -34,6 +34,7 @@
 
 #include "toolkit/base/colour.h"
 #include "toolkit/chart/render/legendbox.h"
+#include "toolkit/chart/render/paintbuffer.h"
 #include "toolkit/chart/settings/tchartlegend.h"
 #include "toolkit/chart/settings/tcharttitle.h"
 #include "toolkit/chart/settings/tchartwall.h"
@@ -43,6 +44,7 @@
 #include <QList>
 
 #include <exception>
+#include <memory>
 
 namespace toolkit {
 
@@ -183,6 +185,9 @@ private:
     void ApplyMargins();
     Ranges DataRanges() const;
     bool RangesCurrent(const Ranges& ranges) const;
+    // Makes the layer buffers the next replot sets up ArenaPaintBuffers: QCustomPlot reuses the
+    // buffers it finds and makes new ones only beyond them.
+    void ProvidePaintBuffers();
     void ApplyRanges(const Ranges& ranges);
     bool AdjustTickCounts();
     QColor BackgroundColour() const;
@@ -218,6 +223,7 @@ private:
     bool m_legendRoom = true;        // the legend fits beside the plot area at this size
     bool m_drawingElsewhere = false; // in draw(): laid out for a picture, not for the widget
     std::exception_ptr m_failure;    // what the drawing in progress threw
+    std::shared_ptr<PixelArena> m_pixels = std::make_shared<PixelArena>(); // the layer buffers'
 };
 
 } // namespace toolkit

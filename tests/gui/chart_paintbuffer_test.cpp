@@ -1,0 +1,169 @@
+// The chart's layer buffers: images cut from huge-page blocks, which draw exactly as QCustomPlot's
+// own pixmap buffers do.
+#include "support/named.h"
+#include "toolkit/chart/render/paintbuffer.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using testing_named::PrintTo;
+
+using toolkit::ArenaPaintBuffer;
+using toolkit::PixelArena;
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+
+std::uintptr_t Address(const QImage& image) {
+    return reinterpret_cast<std::uintptr_t>(image.constBits());
+}
+
+// Whether the kernel would back the mapping holding `address` with transparent huge pages, from
+// /proc/self/smaps: each mapping's lines follow its "from-to perms ..." line.
+bool HugePageEligible(std::uintptr_t address) {
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    bool inside = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> range = line.split(' ').first().split('-');
+        bool from = false;
+        bool to = false;
+        if (range.size() == 2) {
+            const std::uintptr_t low = range[0].toULongLong(&from, 16);
+            const std::uintptr_t high = range[1].toULongLong(&to, 16);
+            if (from && to) {
+                inside = address >= low && address < high;
+                continue;
+            }
+        }
+        if (inside && line.startsWith("THPeligible:")) {
+            return line.trimmed().endsWith('1');
+        }
+    }
+    return false;
+}
+
+bool SystemOffersHugePages() {
+    QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    return setting.open(QIODevice::ReadOnly) && !setting.readAll().contains("[never]");
+}
+
+TEST(PixelArena, ABlockHoldsAChartsBuffersOnAHugePageBoundary) {
+    PixelArena arena;
+    const QSize size(689, 385);
+    const std::uintptr_t bytes = (689 * 385 * 4 + 63) / 64 * 64;
+    std::vector<QImage> images;
+    for (int i = 0; i < PixelArena::kImagesPerBlock; ++i) {
+        images.push_back(arena.Take(size));
+        ASSERT_FALSE(images.back().isNull());
+        EXPECT_EQ(images.back().size(), size);
+        EXPECT_EQ(images.back().format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(images.back().bytesPerLine(), 689 * 4);
+    }
+    EXPECT_EQ(Address(images[0]) % kHugePage, 0U);
+    EXPECT_EQ(Address(images[1]), Address(images[0]) + bytes);
+    EXPECT_EQ(Address(images[2]), Address(images[1]) + bytes);
+    if (SystemOffersHugePages()) {
+        EXPECT_TRUE(HugePageEligible(Address(images[0])));
+    }
+    // A block is used up after its images; another size starts a block of its own.
+    const QImage fourth = arena.Take(size);
+    EXPECT_EQ(Address(fourth) % kHugePage, 0U);
+    const QImage larger = arena.Take(QSize(1378, 770));
+    EXPECT_EQ(Address(larger) % kHugePage, 0U);
+    EXPECT_NE(Address(larger), Address(fourth));
+}
+
+TEST(PixelArena, AnImageKeepsItsMemoryAfterTheArenaAndItsBlockMovedOn) {
+    QImage kept;
+    {
+        auto arena = std::make_unique<PixelArena>();
+        kept = arena->Take(QSize(300, 200));
+        for (int i = 0; i < 2 * PixelArena::kImagesPerBlock; ++i) {
+            arena->Take(QSize(300, 200)); // taken and dropped at once
+        }
+    }
+    kept.fill(Qt::red);
+    QPainter painter(&kept);
+    painter.fillRect(QRect(10, 10, 20, 20), Qt::blue);
+    painter.end();
+    EXPECT_EQ(kept.pixel(0, 0), QColor(Qt::red).rgba());
+    EXPECT_EQ(kept.pixel(299, 199), QColor(Qt::red).rgba());
+    EXPECT_EQ(kept.pixel(15, 15), QColor(Qt::blue).rgba());
+}
+
+struct SizeCase {
+    const char* name;
+    QSize size;
+    bool image; // whether there is an image to be had
+};
+
+class PixelArenaSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(PixelArenaSizes, EverySizeGivesAnImageOrANullOne) {
+    PixelArena arena;
+    const QImage image = arena.Take(GetParam().size);
+    EXPECT_EQ(!image.isNull(), GetParam().image);
+    if (!image.isNull()) {
+        EXPECT_EQ(image.size(), GetParam().size);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PixelArenaSizes,
+                         ::testing::Values(SizeCase{"empty", QSize(0, 0), false},
+                                           SizeCase{"no_width", QSize(0, 100), false},
+                                           SizeCase{"negative", QSize(-5, 10), false},
+                                           SizeCase{"one_pixel", QSize(1, 1), true},
+                                           SizeCase{"one_row", QSize(4096, 1), true},
+                                           SizeCase{"beyond_any_memory", QSize(1 << 30, 1 << 30),
+                                                    false}),
+                         testing_named::CaseName());
+
+// Clears a buffer, paints on it as a layer does and composes it on a background.
+QImage Composed(QCPAbstractPaintBuffer& buffer, const QSize& size, double ratio) {
+    buffer.clear(Qt::transparent);
+    QCPPainter* painter = buffer.startPainting();
+    painter->setPen(QPen(Qt::red, 1));
+    painter->drawLine(QLineF(3, 4, 120, 77));
+    painter->setAntialiasing(true);
+    painter->setPen(QPen(QColor(0, 0, 255, 128), 2.5));
+    painter->drawEllipse(QRectF(20.5, 10.25, 60, 40));
+    painter->fillRect(QRectF(90, 50, 17.5, 9.5), QColor(0, 128, 0, 200));
+    delete painter;
+    buffer.donePainting();
+    QImage screen(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    screen.setDevicePixelRatio(ratio);
+    screen.fill(QColor(240, 240, 240));
+    QCPPainter target(&screen);
+    buffer.draw(&target);
+    return screen;
+}
+
+class ArenaBuffer : public ::testing::TestWithParam<double> {};
+
+TEST_P(ArenaBuffer, DrawsAsQCustomPlotsPixmapBuffer) {
+    const double ratio = GetParam();
+    const QSize size(160, 90);
+    QCPPaintBufferPixmap stock(size, ratio);
+    ArenaPaintBuffer ours(size, ratio, std::make_shared<PixelArena>());
+    const QImage expected = Composed(stock, size, ratio);
+    EXPECT_EQ(Composed(ours, size, ratio), expected);
+    // Cleared again and resized, it draws the same again.
+    ours.setSize(QSize(200, 100));
+    stock.setSize(QSize(200, 100));
+    EXPECT_EQ(Composed(ours, QSize(200, 100), ratio), Composed(stock, QSize(200, 100), ratio));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ArenaBuffer, ::testing::Values(1.0, 1.25, 1.5, 2.0, 3.0));
+
+} // namespace

@@ -1,0 +1,126 @@
+#include "toolkit/chart/render/paintbuffer.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace toolkit {
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kImageAlignment = 64; // a cache line: scan lines start on one
+
+constexpr std::size_t RoundUp(std::size_t n, std::size_t to) {
+    return (n + to - 1) / to * to;
+}
+
+} // namespace
+
+// One mapping, aligned to a huge page and marked for huge pages, cut into images from the front.
+struct PixelArena::Block {
+    Block(std::size_t imageBytes, std::size_t size)
+        : imageBytes(imageBytes)
+        , size(size) {
+        // Map a huge page more than needed and give back what lies before the first boundary and
+        // after the block, so that the block starts on a boundary.
+        const std::size_t mapped = size + kHugePage;
+        void* start =
+            mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (start == MAP_FAILED) {
+            return;
+        }
+        const auto address = reinterpret_cast<std::uintptr_t>(start);
+        const std::uintptr_t aligned = RoundUp(address, kHugePage);
+        if (aligned > address) {
+            munmap(start, aligned - address);
+        }
+        const std::size_t tail = mapped - (aligned - address) - size;
+        if (tail > 0) {
+            munmap(reinterpret_cast<void*>(aligned + size), tail);
+        }
+        base = reinterpret_cast<uchar*>(aligned);
+        // Only a hint: where the system has no huge pages for us the block is ordinary memory.
+        madvise(base, size, MADV_HUGEPAGE);
+    }
+    ~Block() {
+        if (base != nullptr) {
+            munmap(base, size);
+        }
+    }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+    bool Fits() const { return base != nullptr && used + imageBytes <= size; }
+
+    const std::size_t imageBytes;
+    const std::size_t size;
+    uchar* base = nullptr;
+    std::size_t used = 0;
+};
+
+QImage PixelArena::Take(const QSize& size) {
+    constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
+    if (size.isEmpty()) {
+        return QImage(size, kFormat);
+    }
+    const auto width = static_cast<std::size_t>(size.width());
+    const auto height = static_cast<std::size_t>(size.height());
+    const std::size_t bytesPerLine = width * 4;
+    constexpr std::size_t kLargest = std::numeric_limits<std::size_t>::max() / 8 / kImagesPerBlock;
+    if (height > kLargest / bytesPerLine) {
+        return QImage(size, kFormat); // more than any block could hold: QImage refuses it too
+    }
+    const std::size_t bytes = RoundUp(bytesPerLine * height, kImageAlignment);
+    if (!m_block || m_block->imageBytes != bytes || !m_block->Fits()) {
+        m_block = std::make_shared<Block>(bytes, RoundUp(bytes * kImagesPerBlock, kHugePage));
+    }
+    if (!m_block->Fits()) {
+        m_block.reset();
+        return QImage(size, kFormat); // no mapping: the image takes ordinary memory, if any
+    }
+    uchar* data = m_block->base + m_block->used;
+    m_block->used += bytes;
+    // The image holds its block while it lives.
+    auto* holder = new std::shared_ptr<Block>(m_block);
+    return QImage(
+        data, size.width(), size.height(), static_cast<qsizetype>(bytesPerLine), kFormat,
+        [](void* info) { delete static_cast<std::shared_ptr<Block>*>(info); }, holder);
+}
+
+ArenaPaintBuffer::ArenaPaintBuffer(const QSize& size, double devicePixelRatio,
+                                   std::shared_ptr<PixelArena> arena)
+    : QCPAbstractPaintBuffer(size, devicePixelRatio)
+    , m_arena(std::move(arena)) {}
+
+QCPPainter* ArenaPaintBuffer::startPainting() {
+    return new QCPPainter(&Image());
+}
+
+void ArenaPaintBuffer::draw(QCPPainter* painter) const {
+    if (painter != nullptr && painter->isActive() && !m_image.isNull()) {
+        painter->drawImage(0, 0, m_image);
+    }
+}
+
+void ArenaPaintBuffer::clear(const QColor& colour) {
+    Image().fill(colour);
+}
+
+void ArenaPaintBuffer::reallocateBuffer() {
+    setInvalidated();
+    m_image = QImage(); // the next clear or painting takes an image of the new size
+}
+
+QImage& ArenaPaintBuffer::Image() {
+    // As QCustomPlot sizes its own buffers: the logical size scaled, each side rounded.
+    const QSize pixels = mSize * mDevicePixelRatio;
+    if (m_image.isNull() || m_image.size() != pixels) {
+        m_image = m_arena->Take(pixels);
+        m_image.setDevicePixelRatio(mDevicePixelRatio);
+    }
+    return m_image;
+}
+
+} // namespace toolkit
