@@ -164,6 +164,29 @@ TEST_P(ArenaBuffer, DrawsAsQCustomPlotsPixmapBuffer) {
     EXPECT_EQ(Composed(ours, QSize(200, 100), ratio), Composed(stock, QSize(200, 100), ratio));
 }
 
+TEST(ArenaBufferShown, ABufferLeftOutComposesNothingAndComesBackWhenShown) {
+    const QSize size(160, 90);
+    ArenaPaintBuffer buffer(size, 1.0, std::make_shared<PixelArena>());
+    QCPPaintBufferPixmap stock(size, 1.0);
+    const QImage painted = Composed(buffer, size, 1.0);
+    ASSERT_EQ(painted, Composed(stock, size, 1.0));
+    buffer.SetShown(false);
+    QImage screen(size, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(QColor(240, 240, 240));
+    const QImage blank = screen;
+    {
+        QCPPainter target(&screen);
+        buffer.draw(&target);
+    }
+    EXPECT_EQ(screen, blank) << "a buffer left out drew";
+    buffer.SetShown(true);
+    {
+        QCPPainter target(&screen);
+        buffer.draw(&target);
+    }
+    EXPECT_EQ(screen, painted);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ratios, ArenaBuffer, ::testing::Values(1.0, 1.25, 1.5, 2.0, 3.0));
 
 } // namespace

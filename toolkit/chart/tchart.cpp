@@ -6,6 +6,7 @@
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/chartmenu.h"
 #include "toolkit/chart/interaction/chartshortcuts.h"
+#include "toolkit/chart/interaction/overlaypart.h"
 #include "toolkit/chart/render/plainticker.h"
 #include "toolkit/chart/settings/chartfont.h"
 #include "toolkit/chart/tlineseries.h"
@@ -278,15 +279,24 @@ void TChart::draw(QCPPainter* painter) {
     }
 }
 
-void TChart::ProvidePaintBuffers() {
-    // The buffers QCustomPlot's replot will ask for: one for the layers up to the first buffered
-    // one, one for each buffered layer, and one for the layers after a buffered one.
-    int needed = 1;
+std::vector<std::vector<QCPLayer*>> TChart::BufferGroups() const {
+    std::vector<std::vector<QCPLayer*>> groups(1);
     for (int i = 0; i < layerCount(); ++i) {
-        if (layer(i)->mode() == QCPLayer::lmBuffered) {
-            needed += i + 1 < layerCount() && layer(i + 1)->mode() == QCPLayer::lmLogical ? 2 : 1;
+        QCPLayer* l = layer(i);
+        if (l->mode() == QCPLayer::lmLogical) {
+            groups.back().push_back(l);
+            continue;
+        }
+        groups.push_back({l});
+        if (i + 1 < layerCount() && layer(i + 1)->mode() == QCPLayer::lmLogical) {
+            groups.emplace_back();
         }
     }
+    return groups;
+}
+
+void TChart::ProvidePaintBuffers() {
+    const auto needed = static_cast<qsizetype>(BufferGroups().size());
     for (auto& buffer : mPaintBuffers) {
         if (dynamic_cast<ArenaPaintBuffer*>(buffer.data()) == nullptr) {
             buffer.reset(
@@ -297,6 +307,29 @@ void TChart::ProvidePaintBuffers() {
         mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
             new ArenaPaintBuffer(viewport().size(), mBufferDevicePixelRatio, m_pixels)));
     }
+}
+
+void TChart::paintEvent(QPaintEvent* event) {
+    // A buffer whose layers have nothing visible on them (the overlay, most of the time) holds
+    // only transparent pixels, or what a part that has since been hidden drew: either way nothing
+    // to show.
+    const auto shows = [](const QCPLayer* l) {
+        const QList<QCPLayerable*> children = l->children();
+        return l->visible() &&
+               std::any_of(children.cbegin(), children.cend(), [](const QCPLayerable* c) {
+                   const auto* part = dynamic_cast<const OverlayPart*>(c);
+                   return c->realVisibility() && (part == nullptr || !part->Empty());
+               });
+    };
+    const auto groups = BufferGroups();
+    for (qsizetype i = 0; i < mPaintBuffers.size(); ++i) {
+        if (auto* buffer = dynamic_cast<ArenaPaintBuffer*>(mPaintBuffers.at(i).data())) {
+            const auto index = static_cast<std::size_t>(i);
+            buffer->SetShown(index >= groups.size() ||
+                             std::any_of(groups[index].cbegin(), groups[index].cend(), shows));
+        }
+    }
+    QCustomPlot::paintEvent(event);
 }
 
 void TChart::updateLayout() {

@@ -45,6 +45,7 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 namespace toolkit {
 
@@ -158,6 +159,7 @@ protected:
     void updateLayout() override;
     void draw(QCPPainter* painter) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class ChartInteraction; // lays the chart out to keep a point under the pointer
@@ -188,6 +190,10 @@ private:
     // Makes the layer buffers the next replot sets up ArenaPaintBuffers: QCustomPlot reuses the
     // buffers it finds and makes new ones only beyond them.
     void ProvidePaintBuffers();
+    // The layers whose drawing each paint buffer holds, in buffer order, as QCustomPlot's replot
+    // assigns them: the layers up to the first buffered one, each buffered layer, and the layers
+    // after a buffered one.
+    std::vector<std::vector<QCPLayer*>> BufferGroups() const;
     void ApplyRanges(const Ranges& ranges);
     bool AdjustTickCounts();
     QColor BackgroundColour() const;

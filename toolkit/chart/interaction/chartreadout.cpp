@@ -62,7 +62,7 @@ QString Number(double value) {
 } // namespace
 
 ChartReadout::ChartReadout(TChart& chart)
-    : QCPLayerable(&chart, QStringLiteral("overlay"))
+    : OverlayPart(&chart, QStringLiteral("overlay"))
     , m_chart(chart) {
     Q_ASSERT_X(layer() != nullptr, "ChartReadout", "the chart has no overlay layer");
     setAntialiased(false);

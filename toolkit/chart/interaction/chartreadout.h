@@ -12,6 +12,8 @@
 // layer: following the pointer redraws that layer alone, never the series or the axes. It is
 // worked out afresh at every drawing, so it follows new points and new axis ranges by itself.
 
+#include "toolkit/chart/interaction/overlaypart.h"
+
 #include <qcustomplot.h>
 
 #include <QPointF>
@@ -26,7 +28,7 @@ namespace toolkit {
 class TChart;
 class TLineSeries;
 
-class ChartReadout : public QCPLayerable {
+class ChartReadout : public OverlayPart {
     Q_OBJECT
 
 public:
@@ -53,6 +55,7 @@ public:
     // outside the visible x range or more than kReach pixels across from the pointer, or when the
     // pointer is beyond that series' first or last sample.
     std::optional<Reading> Current() const;
+    bool Empty() const override { return !Current().has_value(); }
     // Where the box of Current() is drawn, shadow included, in chart pixels: beside the line,
     // inside the plot area's frame. Empty when there is no reading.
     QRect Box() const;

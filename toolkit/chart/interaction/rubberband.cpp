@@ -5,7 +5,7 @@
 namespace toolkit {
 
 RubberBand::RubberBand(TChart& chart)
-    : QCPLayerable(&chart, QStringLiteral("overlay"))
+    : OverlayPart(&chart, QStringLiteral("overlay"))
     , m_chart(chart) {
     setAntialiased(false);
 }

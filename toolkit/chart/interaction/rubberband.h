@@ -3,6 +3,8 @@
 // over a translucent fill of the same colour. It lives on the chart's overlay layer, so showing,
 // moving and hiding it redraws that layer alone, never the series or the axes.
 
+#include "toolkit/chart/interaction/overlaypart.h"
+
 #include <qcustomplot.h>
 
 #include <QRect>
@@ -11,7 +13,7 @@ namespace toolkit {
 
 class TChart;
 
-class RubberBand : public QCPLayerable {
+class RubberBand : public OverlayPart {
     Q_OBJECT
 
 public:
@@ -22,6 +24,7 @@ public:
     // The rectangle shown, in chart pixels; empty while hidden.
     QRect Rect() const { return m_rect; }
     bool Shown() const { return !m_rect.isEmpty(); }
+    bool Empty() const override { return !Shown(); }
     // The fill's opacity, 0 to 255.
     static constexpr int kFillAlpha = 64;
 

@@ -55,7 +55,7 @@ QColor Mixed(const QColor& a, const QColor& b) {
 } // namespace
 
 TangentLine::TangentLine(TChart& chart, const ChartReadout& readout)
-    : QCPLayerable(&chart, QStringLiteral("overlay"))
+    : OverlayPart(&chart, QStringLiteral("overlay"))
     , m_chart(chart)
     , m_readout(readout) {
     Q_ASSERT_X(layer() != nullptr, "TangentLine", "the chart has no overlay layer");

@@ -10,6 +10,8 @@
 // dots and box. It follows the pointer with the readout and goes with it. Like the readout it
 // lives on the overlay layer, which exports, copies and saves leave out.
 
+#include "toolkit/chart/interaction/overlaypart.h"
+
 #include <qcustomplot.h>
 
 #include <QColor>
@@ -24,7 +26,7 @@ class ChartReadout;
 class TChart;
 class TLineSeries;
 
-class TangentLine : public QCPLayerable {
+class TangentLine : public OverlayPart {
     Q_OBJECT
 
 public:
@@ -40,6 +42,7 @@ public:
     // The segment drawn now, in chart pixels, its ends on the plot area's frame; nothing while
     // no tangent shows.
     std::optional<QLineF> Segment() const;
+    bool Empty() const override { return !Segment().has_value(); }
     // The colour it is drawn in now.
     QColor Colour() const;
 

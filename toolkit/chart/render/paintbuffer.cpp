@@ -99,7 +99,7 @@ QCPPainter* ArenaPaintBuffer::startPainting() {
 }
 
 void ArenaPaintBuffer::draw(QCPPainter* painter) const {
-    if (painter != nullptr && painter->isActive() && !m_image.isNull()) {
+    if (m_shown && painter != nullptr && painter->isActive() && !m_image.isNull()) {
         painter->drawImage(0, 0, m_image);
     }
 }

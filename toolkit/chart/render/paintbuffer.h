@@ -43,6 +43,10 @@ class ArenaPaintBuffer : public QCPAbstractPaintBuffer {
 public:
     ArenaPaintBuffer(const QSize& size, double devicePixelRatio, std::shared_ptr<PixelArena> arena);
 
+    // Whether draw() composes the image: a buffer whose layers hold nothing to show is left out
+    // of the repaint rather than blended in as a screenful of transparent pixels.
+    void SetShown(bool shown) { m_shown = shown; }
+
     // reimplemented virtual methods:
     QCPPainter* startPainting() override;
     void draw(QCPPainter* painter) const override;
@@ -57,6 +61,7 @@ private:
 
     std::shared_ptr<PixelArena> m_arena;
     QImage m_image;
+    bool m_shown = true;
 };
 
 } // namespace toolkit
