@@ -317,8 +317,15 @@ void TChart::paintEvent(QPaintEvent* event) {
         const QList<QCPLayerable*> children = l->children();
         return l->visible() &&
                std::any_of(children.cbegin(), children.cend(), [](const QCPLayerable* c) {
-                   const auto* part = dynamic_cast<const OverlayPart*>(c);
-                   return c->realVisibility() && (part == nullptr || !part->Empty());
+                   if (!c->realVisibility()) {
+                       return false;
+                   }
+                   if (const auto* part = dynamic_cast<const OverlayPart*>(c)) {
+                       return !part->Empty();
+                   }
+                   // QCustomPlot's own selection rectangle draws only while it is dragged.
+                   const auto* selection = qobject_cast<const QCPSelectionRect*>(c);
+                   return selection == nullptr || selection->isActive();
                });
     };
     const auto groups = BufferGroups();
