@@ -101,6 +101,7 @@ TChart::TChart(QObject* owner)
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     mReplotQueued = false;
     setFocusPolicy(Qt::NoFocus);
+    setAutoAddPlottableToLegend(false); // AttachSeries() gives each series its row
     setNotAntialiasedElements(QCP::aeAll);
     resize(400, 250);
     BuildLayout();
@@ -520,6 +521,7 @@ void TChart::StyleAxes() {
 
 void TChart::AttachSeries(TLineSeries* series) {
     m_series.append(series);
+    m_legend->addItem(new LegendRow(m_legend, series));
 }
 
 void TChart::DetachSeries(TLineSeries* series) {

@@ -24,4 +24,24 @@ void LegendBox::draw(QCPPainter* painter) {
     QCPLegend::draw(painter);
 }
 
+LegendRow::LegendRow(QCPLegend* legend, QCPAbstractPlottable* plottable)
+    : QCPPlottableLegendItem(legend, plottable) {}
+
+QSize LegendRow::minimumOuterSizeHint() const {
+    if (mPlottable == nullptr) {
+        return QCPPlottableLegendItem::minimumOuterSizeHint();
+    }
+    const QString text = mPlottable->name();
+    const QFont font = getFont();
+    const QSize iconSize = mParentLegend->iconSize();
+    const int padding = mParentLegend->iconTextPadding();
+    if (!m_measure || m_measure->text != text || m_measure->font != font ||
+        m_measure->iconSize != iconSize || m_measure->iconTextPadding != padding ||
+        m_measure->margins != mMargins) {
+        m_measure = Measure{text,    font,     iconSize,
+                            padding, mMargins, QCPPlottableLegendItem::minimumOuterSizeHint()};
+    }
+    return m_measure->size;
+}
+
 } // namespace toolkit

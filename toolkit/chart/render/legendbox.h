@@ -8,6 +8,8 @@
 #include <QMargins>
 #include <QRect>
 
+#include <optional>
+
 class QPainter;
 
 namespace toolkit {
@@ -34,6 +36,30 @@ public:
 protected:
     // reimplemented virtual methods:
     void draw(QCPPainter* painter) override;
+};
+
+// A row of the legend that measures itself once for its text, font, icon and margins. The layout
+// asks every row for its size several times in each full replot, and a stock row lays its text
+// out afresh each time it is asked.
+class LegendRow : public QCPPlottableLegendItem {
+    Q_OBJECT
+
+public:
+    LegendRow(QCPLegend* legend, QCPAbstractPlottable* plottable);
+
+    // reimplemented virtual methods:
+    QSize minimumOuterSizeHint() const override;
+
+private:
+    struct Measure {
+        QString text;
+        QFont font;
+        QSize iconSize;
+        int iconTextPadding = 0;
+        QMargins margins;
+        QSize size;
+    };
+    mutable std::optional<Measure> m_measure;
 };
 
 } // namespace toolkit
