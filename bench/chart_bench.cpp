@@ -139,6 +139,33 @@ void BM_SeriesLayerRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_SeriesLayerRedraw)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// A chart made and shown with empty series, to its first frame: what the chart adds to start-up.
+void BM_FirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        auto scene = std::make_unique<Scene>(0);
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMicrosecond);
+
+// The first press on a chart shown empty: the run, then the redraw that gives the axes their
+// ranges, draws everything and sets the series up with a buffer of their own.
+void BM_FirstRunToPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<Scene>(0);
+        state.ResumeTiming();
+        SampleCurves(*scene->function, *scene->derivative);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstRunToPaint)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 // The widgets need an application object for as long as the benchmarks run; it goes before the
