@@ -102,6 +102,23 @@ TEST(PixelArena, AnImageKeepsItsMemoryAfterTheArenaAndItsBlockMovedOn) {
     EXPECT_EQ(kept.pixel(15, 15), QColor(Qt::blue).rgba());
 }
 
+TEST(PixelArena, TheMemoryOfABlockThatWentIsTakenAgainWhereItFits) {
+    std::uintptr_t first = 0;
+    {
+        PixelArena arena;
+        first = Address(arena.Take(QSize(689, 385))); // the image, and its block, go at once
+    }
+    PixelArena next;
+    const QImage smaller = next.Take(QSize(600, 300));
+    EXPECT_EQ(Address(smaller), first) << "fresh memory, where the block that went would hold it";
+    // A block that went is kept only for one that it can hold.
+    PixelArena larger;
+    const QImage image = larger.Take(QSize(689, 385));
+    const QImage big = larger.Take(QSize(2000, 1500)); // more than three 689 x 385 images
+    EXPECT_NE(Address(big), first);
+    EXPECT_NE(Address(big), Address(image));
+}
+
 struct SizeCase {
     const char* name;
     QSize size;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <utility>
 
 namespace toolkit {
@@ -16,13 +17,11 @@ constexpr std::size_t RoundUp(std::size_t n, std::size_t to) {
     return (n + to - 1) / to * to;
 }
 
-} // namespace
-
-// One mapping, aligned to a huge page and marked for huge pages, cut into images from the front.
-struct PixelArena::Block {
-    Block(std::size_t imageBytes, std::size_t size)
-        : imageBytes(imageBytes)
-        , size(size) {
+// Memory mapped whole, aligned to a huge page and marked for huge pages.
+class Mapping {
+public:
+    explicit Mapping(std::size_t size)
+        : m_size(size) {
         // Map a huge page more than needed and give back what lies before the first boundary and
         // after the block, so that the block starts on a boundary.
         const std::size_t mapped = size + kHugePage;
@@ -40,23 +39,77 @@ struct PixelArena::Block {
         if (tail > 0) {
             munmap(reinterpret_cast<void*>(aligned + size), tail);
         }
-        base = reinterpret_cast<uchar*>(aligned);
+        m_base = reinterpret_cast<uchar*>(aligned);
         // Only a hint: where the system has no huge pages for us the block is ordinary memory.
-        madvise(base, size, MADV_HUGEPAGE);
+        madvise(m_base, size, MADV_HUGEPAGE);
     }
-    ~Block() {
-        if (base != nullptr) {
-            munmap(base, size);
+    ~Mapping() {
+        if (m_base != nullptr) {
+            munmap(m_base, m_size);
         }
     }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+
+    uchar* Base() const { return m_base; }
+    std::size_t Size() const { return m_size; }
+
+private:
+    std::size_t m_size;
+    uchar* m_base = nullptr;
+};
+
+// The mapping of the block that went last, kept for the next block that fits in it: a chart that
+// is resized, or made anew, cuts its buffers from memory already touched rather than faulting in
+// fresh pages. At most one is kept.
+class SpareMapping {
+public:
+    static std::unique_ptr<Mapping> Take(std::size_t size) {
+        const std::lock_guard<std::mutex> lock(Mutex());
+        std::unique_ptr<Mapping>& spare = Spare();
+        if (spare && spare->Size() >= size) {
+            return std::move(spare);
+        }
+        return nullptr;
+    }
+    static void Give(std::unique_ptr<Mapping> mapping) {
+        if (!mapping || mapping->Base() == nullptr) {
+            return;
+        }
+        const std::lock_guard<std::mutex> lock(Mutex());
+        Spare() = std::move(mapping);
+    }
+
+private:
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::unique_ptr<Mapping>& Spare() {
+        static std::unique_ptr<Mapping> spare;
+        return spare;
+    }
+};
+
+} // namespace
+
+// A mapping cut into images of one size from the front.
+struct PixelArena::Block {
+    Block(std::size_t imageBytes, std::size_t size)
+        : imageBytes(imageBytes) {
+        mapping = SpareMapping::Take(size);
+        if (!mapping) {
+            mapping = std::make_unique<Mapping>(size);
+        }
+    }
+    ~Block() { SpareMapping::Give(std::move(mapping)); }
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
 
-    bool Fits() const { return base != nullptr && used + imageBytes <= size; }
+    bool Fits() const { return mapping->Base() != nullptr && used + imageBytes <= mapping->Size(); }
 
     const std::size_t imageBytes;
-    const std::size_t size;
-    uchar* base = nullptr;
+    std::unique_ptr<Mapping> mapping;
     std::size_t used = 0;
 };
 
@@ -80,7 +133,7 @@ QImage PixelArena::Take(const QSize& size) {
         m_block.reset();
         return QImage(size, kFormat); // no mapping: the image takes ordinary memory, if any
     }
-    uchar* data = m_block->base + m_block->used;
+    uchar* data = m_block->mapping->Base() + m_block->used;
     m_block->used += bytes;
     // The image holds its block while it lives.
     auto* holder = new std::shared_ptr<Block>(m_block);

@@ -21,7 +21,8 @@
 namespace toolkit {
 
 // Blocks of pixel memory, each cut into images of one size until it is used up; a block goes when
-// the last image cut from it goes.
+// the last image cut from it goes, and its memory is kept for the next block it can hold (one
+// block's memory is kept in the process).
 class PixelArena {
 public:
     // The images a block is made for: one per buffer of a chart.
