@@ -58,18 +58,26 @@ QString CssName(const QString& family) {
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
+// Whether a face of this very name is installed. Unlike QFontDatabase::hasFamily(), which
+// first runs the name through fontconfig's substitution rules (about a million instructions a
+// name), this only reads the list of installed families.
+bool Installed(const QString& face) {
+    return QFontDatabase::families().contains(face, Qt::CaseInsensitive);
+}
+
 QString ResolveFamily(const QString& name) {
-    if (QFontDatabase::hasFamily(name)) {
+    const auto substitute =
+        std::find_if(kSubstitutes.begin(), kSubstitutes.end(),
+                     [&name](const Substitute& s) { return Named(name, s.family); });
+    // A name without a substitute is drawn as it is, whether the system has it or picks another.
+    // One with a substitute keeps its own face where the system has it, or maps it to an
+    // installed face by its own rules (hasFamily() follows fontconfig's aliases).
+    if (substitute == kSubstitutes.end() || QFontDatabase::hasFamily(name)) {
         return name;
     }
-    for (const Substitute& substitute : kSubstitutes) {
-        if (!Named(name, substitute.family)) {
-            continue;
-        }
-        for (const char* face : substitute.faces) {
-            if (face != nullptr && QFontDatabase::hasFamily(QLatin1String(face))) {
-                return QLatin1String(face);
-            }
+    for (const char* face : substitute->faces) {
+        if (face != nullptr && Installed(QLatin1String(face))) {
+            return QLatin1String(face);
         }
     }
     return name; // Qt's own fallback picks a face
