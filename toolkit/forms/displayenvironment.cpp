@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLibrary>
 #include <QLibraryInfo>
 #include <QPluginLoader>
 #include <QStringList>
@@ -231,17 +233,54 @@ std::optional<QString> DisplayProblem(const DisplayEnvironment& environment,
     return first;
 }
 
+std::optional<QString> DisplayProblemBeforeStart(const DisplayEnvironment& environment,
+                                                 const DisplayProbes& probes) {
+    if (auto problem = FontDpiProblem(environment.fontDpi)) {
+        return problem;
+    }
+    // As CandidateProblem() without the plugin: where a candidate's display answers, Qt is let
+    // try; where none does, the plugins' problems come first, as in DisplayProblem().
+    const DisplayProbes displaysOnly{[](const QString&) { return std::optional<QString>(); },
+                                     probes.x11, probes.wayland};
+    for (const QString& platform : PlatformCandidates(environment)) {
+        if (!CandidateProblem(platform, environment, displaysOnly)) {
+            return std::nullopt;
+        }
+    }
+    return DisplayProblem(environment, probes);
+}
+
 DisplayProbes SystemDisplayProbes() {
     return {ProbePlatformPlugin, ProbeX11Display, ProbeWaylandDisplay};
 }
 
+DisplayProbes RememberingProbes(DisplayProbes probes) {
+    using Probe = std::function<std::optional<QString>(const QString&)>;
+    const auto remembering = [](Probe probe) -> Probe {
+        auto answers = std::make_shared<QHash<QString, std::optional<QString>>>();
+        return [probe = std::move(probe), answers](const QString& argument) {
+            auto found = answers->constFind(argument);
+            if (found == answers->constEnd()) {
+                found = answers->insert(argument, probe(argument));
+            }
+            return *found;
+        };
+    };
+    return {remembering(std::move(probes.plugin)), remembering(std::move(probes.x11)),
+            remembering(std::move(probes.wayland))};
+}
+
 std::optional<QString> ProbePlatformPlugin(const QString& platform) {
     const auto loadable = [&platform](QPluginLoader& loader) -> std::optional<QString> {
-        if (!loader.load()) {
-            return QStringLiteral("the Qt platform plugin %1 cannot be loaded: %2")
-                .arg(Quoted(platform), loader.errorString());
+        if (loader.load()) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        // After Qt itself has failed to load the plugin, the loader only says that it is none;
+        // the library, loaded again, says why.
+        QLibrary library(loader.fileName());
+        const QString reason = library.load() ? loader.errorString() : library.errorString();
+        return QStringLiteral("the Qt platform plugin %1 cannot be loaded: %2")
+            .arg(Quoted(platform), reason);
     };
     const QStringList folders = PluginFolders();
     // Qt's plugins are named after their platform ("libqxcb.so"); reading that one file's

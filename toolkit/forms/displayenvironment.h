@@ -60,8 +60,21 @@ QString ChosenPlatform(const DisplayEnvironment& environment);
 std::optional<QString> DisplayProblem(const DisplayEnvironment& environment,
                                       const DisplayProbes& probes);
 
+// The check made before Qt starts, at the cost of a usual start: the display servers of the
+// candidates, in order, until one answers. Plugins are left to Qt, which loads the one it runs
+// on anyway; only where no candidate's display answers are they probed too, and the answer is
+// then DisplayProblem()'s. So the answer is DisplayProblem()'s, or nothing where DisplayProblem()
+// finds only that plugins are missing or do not load: once Qt has failed to start one of them,
+// DisplayProblem() says why.
+std::optional<QString> DisplayProblemBeforeStart(const DisplayEnvironment& environment,
+                                                 const DisplayProbes& probes);
+
 // The probes that ask the system: the three below.
 DisplayProbes SystemDisplayProbes();
+
+// `probes` that each ask the system once per argument and give the same answer after: a check
+// repeated after a failed start does not wait for a silent display server again.
+DisplayProbes RememberingProbes(DisplayProbes probes);
 
 // Looks for the platform plugin `platform` where Qt does (QT_QPA_PLATFORM_PLUGIN_PATH, then the
 // "platforms" folder under each plugin folder: QT_PLUGIN_PATH, Qt's own, the program's folder)

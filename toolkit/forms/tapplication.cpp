@@ -67,26 +67,31 @@ QByteArray ProgramName(int argc, char** argv) {
 }
 
 // Tells Qt which platform to run on (see ChosenPlatform), unless the command line or the
-// environment has, and exits when it cannot start.
-void StartOnUsablePlatform(int argc, char** argv) {
+// environment has, and exits when its display cannot be opened. Returns the environment as it
+// was before.
+DisplayEnvironment StartOnUsablePlatform(int argc, char** argv, const DisplayProbes& probes) {
     const DisplayEnvironment environment = CurrentDisplayEnvironment(argc, argv);
     if (environment.platform.isEmpty()) {
         qputenv("QT_QPA_PLATFORM", ChosenPlatform(environment).toLocal8Bit());
     }
-    const auto problem = DisplayProblem(environment, SystemDisplayProbes());
-    if (problem) {
+    if (const auto problem = DisplayProblemBeforeStart(environment, probes)) {
         ExitWith(ProgramName(argc, argv), *problem);
     }
+    return environment;
 }
 
 // While Qt starts its platform: holds back Qt's messages, and turns the fatal error Qt raises
 // when no platform plugin starts (or one gives up inside) into one line and status 1 instead of
-// an abort with a core dump. The messages held back go on to the usual handler once Qt is up.
+// an abort with a core dump: the plugin or display that DisplayProblem() finds at fault, else
+// what Qt said. The messages held back go on to the usual handler once Qt is up.
 class PlatformStartGuard {
 public:
-    PlatformStartGuard(QByteArray program, const QString& platform) {
+    PlatformStartGuard(QByteArray program, const DisplayEnvironment& environment,
+                       DisplayProbes probes) {
         s_program = std::move(program);
-        s_platform = platform;
+        s_environment = environment;
+        s_probes = std::move(probes);
+        s_platform = ChosenPlatform(environment);
         s_held.clear();
         s_previous = qInstallMessageHandler(Hold);
     }
@@ -97,6 +102,7 @@ public:
             qt_message_output(message.type, context, message.text);
         }
         s_held.clear();
+        s_probes = {};
     }
     PlatformStartGuard(const PlatformStartGuard&) = delete;
     PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;
@@ -143,12 +149,17 @@ private:
 
     static void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
         if (type == QtFatalMsg) {
+            if (const auto problem = DisplayProblem(s_environment, s_probes)) {
+                ExitWith(s_program, *problem);
+            }
             ExitWith(s_program, Platform() + QStringLiteral(" could not start: ") + Reason(text));
         }
         s_held.push_back({type, QByteArray(context.category), text});
     }
 
     static inline QByteArray s_program;
+    static inline DisplayEnvironment s_environment;
+    static inline DisplayProbes s_probes;
     static inline QString s_platform;
     static inline std::vector<Held> s_held;
     static inline QtMessageHandler s_previous = nullptr;
@@ -192,14 +203,14 @@ void TApplication::SetErrorDisplay(ErrorDisplay display) {
 void TApplication::Initialize(int& argc, char** argv, Texts texts) {
     Q_ASSERT_X(QCoreApplication::instance() == nullptr, "TApplication::Initialize",
                "the Qt application already exists");
-    StartOnUsablePlatform(argc, argv);
+    const DisplayProbes probes = RememberingProbes(SystemDisplayProbes());
+    const DisplayEnvironment environment = StartOnUsablePlatform(argc, argv, probes);
     RestoreFloatingPoint();
     m_argc = argc;
     m_argv.assign(argv, argv + argc);
     m_argv.push_back(nullptr);
     {
-        const PlatformStartGuard guard(ProgramName(argc, argv),
-                                       CurrentDisplayEnvironment(argc, argv).platform);
+        const PlatformStartGuard guard(ProgramName(argc, argv), environment, probes);
         m_core = std::make_unique<TApplicationCore>(
             m_argc, m_argv.data(),
             [this](std::exception_ptr error) { HandleException(std::move(error)); });
