@@ -1,6 +1,6 @@
-// The check before Qt starts asks only the display servers, and leaves the platform plugins to Qt;
-// what the program says when a plugin is missing or does not load stays what the full check
-// says, once Qt has failed to start it.
+// The check before Qt starts asks neither display servers nor platform plugins, which Qt asks
+// anyway; a start that takes long asks the servers. What the program says when a plugin or a
+// display fails stays what the full check says, once Qt has failed.
 #include "support/named.h"
 #include "toolkit/forms/displayenvironment.h"
 #include "toolkit/forms/tapplication.h"
@@ -21,15 +21,15 @@ using toolkit::DisplayEnvironment;
 using toolkit::DisplayProbes;
 
 // A system where the plugins "xcb", "offscreen" and "wayland" exist, "broken" exists but does not
-// load, the X server ":0" is up and no other, and no Wayland compositor answers. It counts the
-// plugin probes.
+// load, the X server ":0" is up and no other, and no Wayland compositor answers. It counts what
+// it is asked.
 struct FakeSystem {
-    int pluginProbes = 0;
+    int asked = 0;
 
     DisplayProbes Probes() {
         return {
             [this](const QString& platform) -> std::optional<QString> {
-                ++pluginProbes;
+                ++asked;
                 if (platform == QLatin1String("broken")) {
                     return QStringLiteral("plugin \"broken\" cannot be loaded");
                 }
@@ -38,13 +38,15 @@ struct FakeSystem {
                 }
                 return QStringLiteral("no plugin \"%1\"").arg(platform);
             },
-            [](const QString& display) -> std::optional<QString> {
+            [this](const QString& display) -> std::optional<QString> {
+                ++asked;
                 if (display == QLatin1String(":0")) {
                     return std::nullopt;
                 }
                 return QStringLiteral("no X server");
             },
-            [](const QString&) -> std::optional<QString> {
+            [this](const QString&) -> std::optional<QString> {
+                ++asked;
                 return QStringLiteral("no compositor");
             },
         };
@@ -58,10 +60,12 @@ struct StartCase {
     QString fontDpi;
     // What the check before the start says; empty: Qt is let try.
     QString beforeStart;
+    // What the check of a start that takes long says; empty: Qt is let wait.
+    QString whileStarting;
     // What the full check says, also after Qt has failed; empty: nothing is at fault.
     QString full;
-    // Whether the check before the start probes plugins.
-    bool probesPlugins;
+    // Whether the check before the start asks the system anything.
+    bool asksBeforeStart;
 };
 
 class PlatformStart : public testing::TestWithParam<StartCase> {
@@ -76,39 +80,60 @@ protected:
     }
 };
 
-TEST_P(PlatformStart, LeavesPluginsToQtAndKeepsTheFullChecksReasons) {
+TEST_P(PlatformStart, AsksOnlyWhereQtCannotTellAndKeepsTheFullChecksReasons) {
     FakeSystem system;
     const auto before = toolkit::DisplayProblemBeforeStart(Environment(), system.Probes());
     EXPECT_EQ(before.value_or(QString()), GetParam().beforeStart);
-    EXPECT_EQ(system.pluginProbes > 0, GetParam().probesPlugins);
+    EXPECT_EQ(system.asked > 0, GetParam().asksBeforeStart);
+    const auto whileStarting = toolkit::DisplayProblemWhileStarting(Environment(), system.Probes());
+    EXPECT_EQ(whileStarting.value_or(QString()), GetParam().whileStarting);
     const auto full = toolkit::DisplayProblem(Environment(), system.Probes());
     EXPECT_EQ(full.value_or(QString()), GetParam().full);
 }
 
 const QString kNoX = QStringLiteral(R"(cannot open display ":9": no X server)");
+const QString kNoDisplay = QStringLiteral("cannot open display: DISPLAY is not set");
+const QString kNoWaylandPlugin = QStringLiteral(R"(no plugin "wayland")");
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, PlatformStart,
-    testing::Values(StartCase{"x11_up", "xcb", ":0", "", "", "", false},
-                    StartCase{"offscreen", "offscreen", "", "", "", "", false},
-                    // Qt fails on these, and the full check names the plugin.
-                    StartCase{"unknown_plugin", "bogus", ":0", "", "", R"(no plugin "bogus")",
-                              false},
-                    StartCase{"unloadable_plugin", "broken", "", "", "",
-                              R"(plugin "broken" cannot be loaded)", false},
-                    StartCase{"unknown_then_x11_down", "bogus;xcb", ":9", "", "",
-                              R"(no plugin "bogus")", false},
-                    StartCase{"x11_down_then_unknown", "xcb;bogus", ":9", "", "", kNoX, false},
-                    // No display answers: the reason is the full check's, a plugin's first.
-                    StartCase{"x11_down", "xcb", ":9", "", kNoX, kNoX, true},
-                    StartCase{"wayland_without_plugin_or_compositor", "wayland", "", "",
-                              R"(no plugin "wayland")", R"(no plugin "wayland")", true},
-                    StartCase{"x11_down_then_wayland_without_plugin", "xcb;wayland", ":9", "", kNoX,
-                              kNoX, true},
-                    StartCase{"font_dpi_absurd", "offscreen", "", "100000",
-                              R"(QT_FONT_DPI="100000" is more than 960 dots per inch)",
-                              R"(QT_FONT_DPI="100000" is more than 960 dots per inch)", false}),
+    testing::Values(
+        StartCase{"x11_up", "xcb", ":0", "", "", "", "", false},
+        StartCase{"offscreen", "offscreen", "", "", "", "", "", false},
+        // Qt fails on these at once, and the full check names the plugin or the display.
+        StartCase{"unknown_plugin", "bogus", ":0", "", "", "", R"(no plugin "bogus")", false},
+        StartCase{"unloadable_plugin", "broken", "", "", "", "",
+                  R"(plugin "broken" cannot be loaded)", false},
+        StartCase{"unknown_then_x11_down", "bogus;xcb", ":9", "", "", "", R"(no plugin "bogus")",
+                  false},
+        StartCase{"x11_down_then_unknown", "xcb;bogus", ":9", "", "", "", kNoX, false},
+        // Qt could wait for ever on these: a long start asks the servers.
+        StartCase{"x11_down", "xcb", ":9", "", "", kNoX, kNoX, false},
+        StartCase{"x11_down_then_wayland_without_plugin", "xcb;wayland", ":9", "", "", kNoX, kNoX,
+                  false},
+        // Told without a server: the reason is the full check's, a plugin's first.
+        StartCase{"x11_without_display", "xcb", "", "", kNoDisplay, kNoDisplay, kNoDisplay, true},
+        StartCase{"wayland_without_plugin_or_compositor", "wayland", "", "", kNoWaylandPlugin,
+                  kNoWaylandPlugin, kNoWaylandPlugin, true},
+        StartCase{"font_dpi_absurd", "offscreen", "", "100000",
+                  R"(QT_FONT_DPI="100000" is more than 960 dots per inch)",
+                  R"(QT_FONT_DPI="100000" is more than 960 dots per inch)",
+                  R"(QT_FONT_DPI="100000" is more than 960 dots per inch)", false}),
     testing_named::CaseName());
+
+TEST(WaitsForDisplayServer, WhereACandidateConnectsToOne) {
+    const auto waits = [](const char* platform) {
+        DisplayEnvironment environment;
+        environment.platform = QString::fromLatin1(platform);
+        return toolkit::WaitsForDisplayServer(environment);
+    };
+    EXPECT_TRUE(waits("xcb"));
+    EXPECT_TRUE(waits("offscreen;wayland-egl"));
+    EXPECT_TRUE(waits("XCB:nograb"));
+    EXPECT_FALSE(waits("offscreen"));
+    EXPECT_FALSE(waits("minimal;eglfs"));
+    EXPECT_TRUE(waits("")); // Qt's default: X11
+}
 
 TEST(RememberingProbes, AskTheSystemOncePerArgument) {
     int asked = 0;

@@ -13,6 +13,7 @@
 #include <QPluginLoader>
 #include <QStringList>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <thread>
@@ -186,6 +187,27 @@ QString XcbReason(int error) {
     }
 }
 
+// A probe that takes every plugin or display server for usable.
+std::optional<QString> Answers(const QString&) {
+    return std::nullopt;
+}
+
+// Nothing where one candidate passes CandidateProblem() with the probes `asked`, else
+// DisplayProblem()'s answer, so that the reason given is always the full check's.
+std::optional<QString> ProblemUnlessOnePasses(const DisplayEnvironment& environment,
+                                              const DisplayProbes& probes,
+                                              const DisplayProbes& asked) {
+    if (auto problem = FontDpiProblem(environment.fontDpi)) {
+        return problem;
+    }
+    for (const QString& platform : PlatformCandidates(environment)) {
+        if (!CandidateProblem(platform, environment, asked)) {
+            return std::nullopt;
+        }
+    }
+    return DisplayProblem(environment, probes);
+}
+
 } // namespace
 
 DisplayEnvironment CurrentDisplayEnvironment(int argc, char** argv) {
@@ -235,19 +257,19 @@ std::optional<QString> DisplayProblem(const DisplayEnvironment& environment,
 
 std::optional<QString> DisplayProblemBeforeStart(const DisplayEnvironment& environment,
                                                  const DisplayProbes& probes) {
-    if (auto problem = FontDpiProblem(environment.fontDpi)) {
-        return problem;
-    }
-    // As CandidateProblem() without the plugin: where a candidate's display answers, Qt is let
-    // try; where none does, the plugins' problems come first, as in DisplayProblem().
-    const DisplayProbes displaysOnly{[](const QString&) { return std::optional<QString>(); },
-                                     probes.x11, probes.wayland};
-    for (const QString& platform : PlatformCandidates(environment)) {
-        if (!CandidateProblem(platform, environment, displaysOnly)) {
-            return std::nullopt;
-        }
-    }
-    return DisplayProblem(environment, probes);
+    return ProblemUnlessOnePasses(environment, probes, {Answers, Answers, Answers});
+}
+
+std::optional<QString> DisplayProblemWhileStarting(const DisplayEnvironment& environment,
+                                                   const DisplayProbes& probes) {
+    return ProblemUnlessOnePasses(environment, probes, {Answers, probes.x11, probes.wayland});
+}
+
+bool WaitsForDisplayServer(const DisplayEnvironment& environment) {
+    const QStringList candidates = PlatformCandidates(environment);
+    return std::any_of(candidates.begin(), candidates.end(), [](const QString& platform) {
+        return platform == QLatin1String("xcb") || IsWayland(platform);
+    });
 }
 
 DisplayProbes SystemDisplayProbes() {

@@ -60,14 +60,21 @@ QString ChosenPlatform(const DisplayEnvironment& environment);
 std::optional<QString> DisplayProblem(const DisplayEnvironment& environment,
                                       const DisplayProbes& probes);
 
-// The check made before Qt starts, at the cost of a usual start: the display servers of the
-// candidates, in order, until one answers. Plugins are left to Qt, which loads the one it runs
-// on anyway; only where no candidate's display answers are they probed too, and the answer is
-// then DisplayProblem()'s. So the answer is DisplayProblem()'s, or nothing where DisplayProblem()
-// finds only that plugins are missing or do not load: once Qt has failed to start one of them,
-// DisplayProblem() says why.
+// The check made before Qt starts, at no cost to a usual start: what can be told without asking
+// a display server or loading a plugin (QT_FONT_DPI, DISPLAY unset, no Wayland socket). Nothing
+// where one candidate passes that; else DisplayProblem()'s answer. Qt loads its plugin anyway
+// and connects to its display server anyway: where that fails, DisplayProblem() says why; where
+// Qt waits for a server that never answers, DisplayProblemWhileStarting() does.
 std::optional<QString> DisplayProblemBeforeStart(const DisplayEnvironment& environment,
                                                  const DisplayProbes& probes);
+
+// The check for a start that takes long: the display servers of the candidates, in order, until
+// one answers. Nothing where one does; else DisplayProblem()'s answer.
+std::optional<QString> DisplayProblemWhileStarting(const DisplayEnvironment& environment,
+                                                   const DisplayProbes& probes);
+
+// Whether Qt may connect to a display server (X11 or Wayland) on one of the candidates.
+bool WaitsForDisplayServer(const DisplayEnvironment& environment);
 
 // The probes that ask the system: the three below.
 DisplayProbes SystemDisplayProbes();

@@ -15,9 +15,13 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace toolkit {
 
@@ -66,9 +70,13 @@ QByteArray ProgramName(int argc, char** argv) {
     std::_Exit(1);
 }
 
+// Held by whoever decides to give up on the start (StartWatch, and PlatformStartGuard on Qt's
+// fatal error) while it asks the system, so that the probes are asked one at a time.
+std::mutex g_deciding;
+
 // Tells Qt which platform to run on (see ChosenPlatform), unless the command line or the
-// environment has, and exits when its display cannot be opened. Returns the environment as it
-// was before.
+// environment has, and exits when its display cannot be opened, as far as can be told without
+// asking a display server. Returns the environment as it was before.
 DisplayEnvironment StartOnUsablePlatform(int argc, char** argv, const DisplayProbes& probes) {
     const DisplayEnvironment environment = CurrentDisplayEnvironment(argc, argv);
     if (environment.platform.isEmpty()) {
@@ -147,13 +155,17 @@ private:
         QString text;
     };
 
+    // Qt may log from any thread.
     static void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
         if (type == QtFatalMsg) {
+            const std::lock_guard deciding(g_deciding);
             if (const auto problem = DisplayProblem(s_environment, s_probes)) {
                 ExitWith(s_program, *problem);
             }
+            const std::lock_guard held(s_heldMutex);
             ExitWith(s_program, Platform() + QStringLiteral(" could not start: ") + Reason(text));
         }
+        const std::lock_guard held(s_heldMutex);
         s_held.push_back({type, QByteArray(context.category), text});
     }
 
@@ -162,7 +174,65 @@ private:
     static inline DisplayProbes s_probes;
     static inline QString s_platform;
     static inline std::vector<Held> s_held;
+    static inline std::mutex s_heldMutex;
     static inline QtMessageHandler s_previous = nullptr;
+};
+
+// How long Qt may take to start before the display servers are asked whether they answer: far
+// more than a usual start (milliseconds), little against the time they are given to answer.
+constexpr std::chrono::milliseconds kUncheckedStart{1000};
+
+// Watches Qt's start where Qt connects to a display server: it waits for ever on one that takes
+// the connection and never answers. Where the start takes longer than kUncheckedStart, asks the
+// servers itself (DisplayProblemWhileStarting, each given kDisplayTimeout) and, if none answers
+// while Qt still waits, exits with the reason. A start that ends sooner asks no server: Qt's own
+// connection is the check.
+class StartWatch {
+public:
+    StartWatch(QByteArray program, const DisplayEnvironment& environment,
+               const DisplayProbes& probes) {
+        if (WaitsForDisplayServer(environment)) {
+            m_thread = std::thread([this, program = std::move(program), environment, probes] {
+                Watch(program, environment, probes);
+            });
+        }
+    }
+    // Qt has started, or given up in the thread that started it.
+    ~StartWatch() {
+        if (!m_thread.joinable()) {
+            return;
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_started = true;
+        }
+        m_changed.notify_one();
+        m_thread.join();
+    }
+    StartWatch(const StartWatch&) = delete;
+    StartWatch& operator=(const StartWatch&) = delete;
+
+private:
+    void Watch(const QByteArray& program, const DisplayEnvironment& environment,
+               const DisplayProbes& probes) {
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_changed.wait_for(lock, kUncheckedStart, [this] { return m_started; })) {
+                return;
+            }
+        }
+        const std::lock_guard deciding(g_deciding);
+        const auto problem = DisplayProblemWhileStarting(environment, probes);
+        const std::lock_guard lock(m_mutex);
+        if (problem && !m_started) {
+            ExitWith(program, *problem);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_started = false;
+    std::thread m_thread;
 };
 
 // The floating-point environment of a fresh start: round to nearest, no flags raised.
@@ -211,9 +281,12 @@ void TApplication::Initialize(int& argc, char** argv, Texts texts) {
     m_argv.push_back(nullptr);
     {
         const PlatformStartGuard guard(ProgramName(argc, argv), environment, probes);
-        m_core = std::make_unique<TApplicationCore>(
-            m_argc, m_argv.data(),
-            [this](std::exception_ptr error) { HandleException(std::move(error)); });
+        {
+            const StartWatch watch(ProgramName(argc, argv), environment, probes);
+            m_core = std::make_unique<TApplicationCore>(
+                m_argc, m_argv.data(),
+                [this](std::exception_ptr error) { HandleException(std::move(error)); });
+        }
         // A platform without a screen (a frame buffer that is not there) starts, and Qt gives
         // up only at the first window.
         if (QGuiApplication::primaryScreen() == nullptr) {
