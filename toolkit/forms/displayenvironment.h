@@ -1,8 +1,9 @@
 #pragma once
 // Whether the Qt platform the program will run on can start. Qt aborts with a core dump when no
 // platform plugin it tries can be loaded or connect, and waits for ever on a display server that
-// accepts a connection but never answers; the application object checks first and exits with
-// one clear line instead.
+// accepts a connection but never answers; the application object exits with one clear line
+// instead. It checks first only what costs a usual start nothing, and asks the plugins and the
+// display servers only once Qt has failed, or has been waiting a while.
 
 #include <QString>
 

@@ -52,13 +52,14 @@ public:
     // actions:
     // Creates the Qt application. Unless the command line or QT_QPA_PLATFORM names a platform,
     // picks one by ChosenPlatform() (X11 wherever DISPLAY is set, so that a window opens where
-    // it asks to, also under a Wayland session). First checks that the platform's display can be
-    // opened; if it cannot, prints one line saying why to stderr and exits with status 1 (Qt
-    // itself would abort with a core dump). Qt removes the options it understands from argc and
-    // argv. The resource :/icons/MAINICON.ico, where the program has one, becomes the icon of the
-    // application and of every window. With SystemLanguage the windows' own texts and Qt's
-    // follow the system's locale (see Translations); with English they stay in English, and so
-    // do the system's error texts (strerror), as a tool run from scripts needs.
+    // it asks to, also under a Wayland session). Where the platform cannot start (no such plugin,
+    // one that does not load, a display that cannot be opened or does not answer within
+    // kDisplayTimeout once asked), prints one line saying why to stderr and exits with status 1
+    // (Qt itself would abort with a core dump, or wait for ever). Qt removes the options it
+    // understands from argc and argv. The resource :/icons/MAINICON.ico, where the program has one,
+    // becomes the icon of the application and of every window. With SystemLanguage the windows' own
+    // texts and Qt's follow the system's locale (see Translations); with English they stay in
+    // English, and so do the system's error texts (strerror), as a tool run from scripts needs.
     enum class Texts { SystemLanguage, English };
     void Initialize(int& argc, char** argv, Texts texts = Texts::SystemLanguage);
     // Creates a form of class T, owned by the application. `reference` is set before T's
