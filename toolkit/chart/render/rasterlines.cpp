@@ -1,0 +1,231 @@
+#include "toolkit/chart/render/rasterlines.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegion>
+#include <qpa/qplatformpixmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace toolkit {
+namespace {
+
+// 26.6 fixed point, truncated toward zero as the raster engine's stroker takes coordinates.
+int ToFixed6(double coordinate) {
+    return static_cast<int>(coordinate * 64.);
+}
+
+// The image `painter` paints into, if its pixels can be reached: a QImage device, or the image a
+// raster QPixmap holds (what Qt's raster engine itself paints into for a pixmap).
+QImage* TargetImage(QPainter& painter) {
+    QPaintDevice* device = painter.device();
+    if (device == nullptr) {
+        return nullptr;
+    }
+    if (device->devType() == QInternal::Image) {
+        return static_cast<QImage*>(device);
+    }
+    if (device->devType() == QInternal::Pixmap) {
+        QPlatformPixmap* data = static_cast<QPixmap*>(device)->handle();
+        if (data != nullptr && data->classId() == QPlatformPixmap::RasterClass) {
+            return data->buffer();
+        }
+    }
+    return nullptr;
+}
+
+bool Whole(double v) {
+    return std::isfinite(v) && v == std::floor(v) && std::abs(v) <= RasterLines::kMaxSide * 4.0;
+}
+
+} // namespace
+
+bool RasterLines::Opaque(const QColor& colour) {
+    return colour.isValid() && colour.rgba64().isOpaque();
+}
+
+std::optional<RasterLines> RasterLines::For(QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster || !painter.isActive()) {
+        return std::nullopt;
+    }
+    QImage* image = TargetImage(painter);
+    if (image == nullptr || image->isNull() ||
+        (image->format() != QImage::Format_ARGB32_Premultiplied &&
+         image->format() != QImage::Format_RGB32) ||
+        image->width() > kMaxSide || image->height() > kMaxSide) {
+        return std::nullopt;
+    }
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        painter.testRenderHint(QPainter::Antialiasing) || painter.opacity() != 1.0) {
+        return std::nullopt;
+    }
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate) {
+        return std::nullopt;
+    }
+    RasterLines target;
+    target.m_clip = image->rect();
+    if (painter.hasClipping()) {
+        // One rectangle on whole device pixels: the engine clips to exactly it.
+        const QRegion region = painter.clipRegion();
+        if (region.rectCount() > 1) {
+            return std::nullopt;
+        }
+        const QRectF bounds = transform.mapRect(painter.clipBoundingRect());
+        if (!Whole(bounds.left()) || !Whole(bounds.top()) || !Whole(bounds.right()) ||
+            !Whole(bounds.bottom())) {
+            return std::nullopt;
+        }
+        target.m_clip &= bounds.toAlignedRect();
+    }
+    target.m_transform = transform;
+    // The stroker's bounds for clipping in floating point, around the whole device.
+    const QRect device = image->rect();
+    target.m_minX = device.left() - 1;
+    target.m_maxX = device.right() + 2;
+    target.m_minY = device.top() - 1;
+    target.m_maxY = device.bottom() + 2;
+    target.m_stride = image->bytesPerLine() / static_cast<int>(sizeof(std::uint32_t));
+    target.m_pixels = reinterpret_cast<std::uint32_t*>(image->bits());
+    return target;
+}
+
+void RasterLines::Draw(const QLine* lines, int count, const QColor& colour) {
+    // An opaque colour covers what is below it: source over stores it as it is.
+    m_colour = qPremultiply(colour.rgba64()).toArgb32();
+    if (m_clip.isEmpty()) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        DrawLine(lines[i]);
+    }
+}
+
+void RasterLines::DrawLine(const QLine& line) {
+    if (line.p1() == line.p2()) {
+        const QPointF at = m_transform.map(QPointF(line.p1()));
+        Plot(qRound(at.x()), qRound(at.y()));
+        return;
+    }
+    const QPointF start = m_transform.map(QPointF(line.p1()));
+    const QPointF end = m_transform.map(QPointF(line.p2()));
+    double x1 = start.x();
+    double y1 = start.y();
+    double x2 = end.x();
+    double y2 = end.y();
+    if (!ClipToBounds(x1, y1, x2, y2)) {
+        return;
+    }
+    const int fx1 = ToFixed6(x1);
+    const int fy1 = ToFixed6(y1);
+    const int fx2 = ToFixed6(x2);
+    const int fy2 = ToFixed6(y2);
+    if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1)) {
+        DrawSteep(fx1, fy1, fx2, fy2);
+    } else if (fx1 != fx2) {
+        DrawShallow(fx1, fy1, fx2, fy2);
+    }
+}
+
+bool RasterLines::ClipToBounds(double& x1, double& y1, double& x2, double& y2) const {
+    // Each end in turn, x before y, each moved along the line onto the bound it lies beyond; in
+    // this order and with these very expressions, so that the clipped ends round as Qt's do.
+    if (x1 < m_minX) {
+        if (x2 <= m_minX) {
+            return false;
+        }
+        y1 += (y2 - y1) / (x2 - x1) * (m_minX - x1);
+        x1 = m_minX;
+    } else if (x1 > m_maxX) {
+        if (x2 >= m_maxX) {
+            return false;
+        }
+        y1 += (y2 - y1) / (x2 - x1) * (m_maxX - x1);
+        x1 = m_maxX;
+    }
+    if (x2 < m_minX) {
+        y2 += (y2 - y1) / (x2 - x1) * (m_minX - x2);
+        x2 = m_minX;
+    } else if (x2 > m_maxX) {
+        y2 += (y2 - y1) / (x2 - x1) * (m_maxX - x2);
+        x2 = m_maxX;
+    }
+    if (y1 < m_minY) {
+        if (y2 <= m_minY) {
+            return false;
+        }
+        x1 += (x2 - x1) / (y2 - y1) * (m_minY - y1);
+        y1 = m_minY;
+    } else if (y1 > m_maxY) {
+        if (y2 >= m_maxY) {
+            return false;
+        }
+        x1 += (x2 - x1) / (y2 - y1) * (m_maxY - y1);
+        y1 = m_maxY;
+    }
+    if (y2 < m_minY) {
+        x2 += (x2 - x1) / (y2 - y1) * (m_minY - y2);
+        y2 = m_minY;
+    } else if (y2 > m_maxY) {
+        x2 += (x2 - x1) / (y2 - y1) * (m_maxY - y2);
+        y2 = m_maxY;
+    }
+    return true;
+}
+
+void RasterLines::DrawSteep(int x1, int y1, int x2, int y2) {
+    // Rows from top to bottom whichever way the line was given.
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const std::int64_t step = std::int64_t{x2 - x1} * 65536 / (y2 - y1); // x per row, 16.16
+    std::int64_t x = std::int64_t{x1} * 1024;
+    // Half a pixel more at each end.
+    const std::int64_t top = std::int64_t{y1} - 32;
+    const std::int64_t bottom = std::int64_t{y2} + 32;
+    x -= step >> 1;
+    std::int64_t row = (top + 32) >> 6;
+    const std::int64_t end = (bottom + 32) >> 6;
+    if (row == end) {
+        return;
+    }
+    const std::int64_t half = step > 0 ? 32 : 0;
+    x += (row * 64 + half - top) * step >> 6;
+    do {
+        Plot(x >> 16, row);
+        x += step;
+    } while (++row < end);
+}
+
+void RasterLines::DrawShallow(int x1, int y1, int x2, int y2) {
+    // Columns from left to right whichever way the line was given.
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const std::int64_t step = std::int64_t{y2 - y1} * 65536 / (x2 - x1); // y per column, 16.16
+    std::int64_t y = std::int64_t{y1} * 1024;
+    const std::int64_t left = std::int64_t{x1} - 32;
+    const std::int64_t right = std::int64_t{x2} + 32;
+    y -= step >> 1;
+    std::int64_t column = (left + 32) >> 6;
+    const std::int64_t end = (right + 32) >> 6;
+    if (column == end) {
+        return;
+    }
+    const std::int64_t half = step > 0 ? 32 : 0;
+    y += (column * 64 + half - left) * step >> 6;
+    do {
+        Plot(column, y >> 16);
+        y += step;
+    } while (++column < end);
+}
+
+} // namespace toolkit
