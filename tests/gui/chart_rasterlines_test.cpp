@@ -31,7 +31,7 @@ struct LinesCase {
     QImage::Format format;
     bool pixmap;     // draw into a QPixmap rather than a QImage
     QRect clip;      // none when empty
-    QPoint offset;   // the painter's translation
+    QPointF offset;  // the painter's translation
     int spread;      // how far off the image line ends may lie, in pixels
     unsigned seed;
 };
@@ -131,7 +131,7 @@ TEST_P(RasterLinesSame, AsQPainterDrawsThem) {
             for (QPainter* p : {&expected, &actual}) {
                 p->translate(c.offset);
                 if (!c.clip.isEmpty()) {
-                    p->setClipRect(c.clip.translated(-c.offset));
+                    p->setClipRect(QRectF(c.clip).translated(-c.offset));
                 }
             }
             std::optional<RasterLines> target = RasterLines::For(actual);
@@ -183,6 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
                   90, 6},
         LinesCase{"translated", {300, 200}, kArgb, false, QRect(10, 10, 250, 150), {7, -5}, 300,
                   7},
+        LinesCase{"translated_between_pixels", {300, 200}, kArgb, false, {}, {0.5, -0.25}, 300,
+                  12},
+        LinesCase{"translated_by_halves", {120, 90}, kRgb, false, {}, {-1.5, 2.5}, 100, 13},
         LinesCase{"far_off_ends", {200, 150}, kArgb, false, {}, {}, 100000000, 8},
         LinesCase{"pixmap", {300, 200}, kArgb, true, QRect(20, 20, 240, 150), {}, 300, 9},
         LinesCase{"one_row", {200, 1}, kArgb, false, {}, {}, 50, 10},

@@ -77,7 +77,9 @@ LineRenderer::LineRenderer(const PointStore& points, const QCPAxis& keyAxis,
     , m_valueAxis(valueAxis)
     , m_area(area)
     , m_seriesColour(seriesColour)
-    , m_palette(palette) {}
+    , m_palette(palette)
+    , m_keyScale(keyAxis)
+    , m_valueScale(valueAxis) {}
 
 bool LineRenderer::VectorOutput(const QPainter& painter) {
     const QPaintEngine* engine = painter.paintEngine();
@@ -96,7 +98,7 @@ bool LineRenderer::VectorOutput(const QPainter& painter) {
 }
 
 void LineRenderer::DrawEverySegment(QPainter& painter) {
-    const Session session = Begin(painter);
+    const Session session = Begin(painter, Path::Painter);
     if (m_keys.isEmpty()) {
         return; // the plot area has no room
     }
@@ -105,7 +107,7 @@ void LineRenderer::DrawEverySegment(QPainter& painter) {
 }
 
 void LineRenderer::DrawReduced(QPainter& painter) {
-    const Session session = Begin(painter);
+    const Session session = Begin(painter, Path::Direct);
     if (m_keys.isEmpty()) {
         return;
     }
@@ -136,7 +138,7 @@ void LineRenderer::DrawCached(QPainter& painter, ColumnCache& cache) {
         DrawReduced(painter); // exact vertices: no kept columns of device pixels
         return;
     }
-    const Session session = Begin(painter);
+    const Session session = Begin(painter, Path::Direct);
     if (m_keys.isEmpty()) {
         return;
     }
@@ -179,12 +181,15 @@ bool LineRenderer::Note(ColumnCache& cache, const QCPAxis& keyAxis, const QRect&
 }
 
 double LineRenderer::Column(double x) const {
-    const double pixel = m_keyAxis.coordToPixel(x);
+    const double pixel = m_keyScale.CoordToPixel(x);
     return m_output.exact ? pixel : WholePixel(pixel * m_output.grid.scale + m_output.grid.offset);
 }
 
 double LineRenderer::Key(double x) const {
-    return KeyOf(m_keyAxis, m_output.grid, x);
+    // As KeyOf(), through the scale taken for this drawing.
+    const double column =
+        WholePixel(m_keyScale.CoordToPixel(x) * m_output.grid.scale + m_output.grid.offset);
+    return m_keyAxis.rangeReversed() ? -column : column;
 }
 
 int LineRenderer::EndOfKey(double key) const {
@@ -223,7 +228,7 @@ LineRenderer::Visible LineRenderer::FindVisible() const {
 LineRenderer::Vertex LineRenderer::Map(double x, double y) const {
     Vertex v;
     v.px = Column(x);
-    const double row = m_valueAxis.coordToPixel(y);
+    const double row = m_valueScale.CoordToPixel(y);
     v.py = m_output.exact ? row : WholePixel(row * m_output.grid.scale + m_output.offsetY);
     v.drawable = std::isfinite(v.px) && std::isfinite(v.py);
     return v;
@@ -259,10 +264,14 @@ LineRenderer::Session::~Session() {
     }
 }
 
-LineRenderer::Session LineRenderer::Begin(QPainter& painter) {
+LineRenderer::Session LineRenderer::Begin(QPainter& painter, Path path) {
     m_painter = &painter;
+    m_keyScale = AxisScale(m_keyAxis);
+    m_valueScale = AxisScale(m_valueAxis);
+    m_direct.reset();
     m_hasPrevious = false;
     m_penSet = false;
+    m_penApplied = false;
     m_visited = 0;
     m_refilled = false;
     m_lines.clear();
@@ -292,13 +301,20 @@ LineRenderer::Session LineRenderer::Begin(QPainter& painter) {
         // The columns of the reduction are the keys; the vertices stay in logical pixels.
         m_keys = QRect(m_keys.left(), 0, m_keys.width(), 1);
     }
+    const bool direct = path == Path::Direct && !m_output.exact && m_output.penWidth == 1;
     if (!m_output.devicePixels) {
+        if (direct) {
+            m_direct = RasterLines::For(painter);
+        }
         return Session(nullptr, QTransform());
     }
     // The clip set in logical pixels stays where it is; what is drawn from here on is in device
     // pixels, until the session ends.
     const QTransform world = painter.worldTransform();
     painter.setWorldTransform(device.inverted() * world);
+    if (direct) {
+        m_direct = RasterLines::For(painter);
+    }
     return Session(&painter, world);
 }
 
@@ -461,23 +477,39 @@ void LineRenderer::UsePenFor(TColor colour) {
     }
     Flush();
     const TColor drawn = colour == clTeeColor ? m_seriesColour : colour;
-    QPen pen(ToQColor(drawn, m_palette), m_output.penWidth, Qt::SolidLine, Qt::SquareCap);
+    m_pen = ToQColor(drawn, m_palette);
+    m_penSet = true;
+    m_penApplied = false; // set on the painter only when something is drawn through it
+    m_penColour = colour;
+}
+
+void LineRenderer::ApplyPen() {
+    if (m_penApplied) {
+        return;
+    }
+    QPen pen(m_pen, m_output.penWidth, Qt::SolidLine, Qt::SquareCap);
     if (m_output.exact) {
         pen.setJoinStyle(Qt::RoundJoin); // a miter would spike at the curve's sharp turns
     }
     m_painter->setPen(pen);
-    m_penSet = true;
-    m_penColour = colour;
+    m_penApplied = true;
 }
 
 void LineRenderer::Flush() {
     // Each line of a batch is drawn on its own, as if by drawLine(): no joins between them.
     if (!m_lines.empty()) {
-        m_painter->drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
+        const int count = static_cast<int>(m_lines.size());
+        if (m_direct && RasterLines::Opaque(m_pen)) {
+            m_direct->Draw(m_lines.data(), count, m_pen);
+        } else {
+            ApplyPen();
+            m_painter->drawLines(m_lines.data(), count);
+        }
         m_lines.clear();
     }
     // A run of one colour is one polyline.
     if (m_run.size() >= 2) {
+        ApplyPen();
         m_painter->drawPolyline(m_run);
     }
     m_run.clear();

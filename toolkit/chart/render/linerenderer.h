@@ -28,6 +28,11 @@
 // DrawReduced() draws the whole visible range so while it holds only a few points per column.
 // Only the points in the visible x range and one on each side are read.
 //
+// DrawReduced() and DrawCached() write the segments of an opaque colour straight into the pixels
+// where the painter paints on an image that RasterLines can draw into with the same pixels (at a
+// pen of one device pixel: device pixel ratios below 1.5); DrawEverySegment() always draws through
+// the painter. The axes map coordinates through AxisScale, with the same doubles as QCPAxis.
+//
 // On a vector output (a painter on an SVG, PDF, print or picture engine) the vertices keep their
 // exact coordinates, repeated vertices are dropped, and each run of segments of one colour is one
 // polyline. Points are reduced as above but in columns of 1/kVectorColumns logical pixel, far finer
@@ -35,7 +40,9 @@
 // Draw call draws the same on a vector output.
 
 #include "toolkit/base/colour.h"
+#include "toolkit/chart/render/axisscale.h"
 #include "toolkit/chart/render/columncache.h"
+#include "toolkit/chart/render/rasterlines.h"
 #include "toolkit/points/pointstore.h"
 
 #include <QColor>
@@ -45,6 +52,7 @@
 #include <QRect>
 #include <QTransform>
 
+#include <optional>
 #include <vector>
 
 class QCPAxis;
@@ -134,7 +142,10 @@ private:
         QPainter* m_painter;
         QTransform m_transform;
     };
-    [[nodiscard]] Session Begin(QPainter& painter);
+    // How the segments reach the output: through the painter only, or straight into its image
+    // where it can be.
+    enum class Path { Painter, Direct };
+    [[nodiscard]] Session Begin(QPainter& painter, Path path);
     void Emit(double x, double y, TColor colour);
     void EmitVertex(const Vertex& v, TColor colour);
     void EmitAt(int pos);
@@ -154,6 +165,8 @@ private:
     void DrawSegment(const Vertex& from, const Vertex& to, TColor colour);
     void AddToRun(const QPointF& a, const QPointF& b);
     void UsePenFor(TColor colour);
+    // Sets the painter's pen to the current colour, unless it is set already.
+    void ApplyPen();
     void Flush();
 
     const PointStore& m_points;
@@ -162,8 +175,11 @@ private:
     QRect m_area; // logical pixels
     TColor m_seriesColour;
     QPalette m_palette;
+    AxisScale m_keyScale;
+    AxisScale m_valueScale;
 
     QPainter* m_painter = nullptr;
+    std::optional<RasterLines> m_direct; // where segments are written straight into the image
     Output m_output;
     QRect m_keys;   // the columns (as keys) and rows of the output that can show a segment
     QRectF m_reach; // where segment ends are clipped to before conversion to integers
@@ -171,8 +187,10 @@ private:
     QPolygonF m_run;            // vector: the polyline of the current pen colour, not yet drawn
     Vertex m_previous;
     bool m_hasPrevious = false;
-    bool m_penSet = false;
+    bool m_penSet = false;     // m_penColour and m_pen are current
+    bool m_penApplied = false; // the painter holds m_pen
     TColor m_penColour = 0;
+    QColor m_pen;
     int m_visited = 0;
     bool m_refilled = false;
 };
