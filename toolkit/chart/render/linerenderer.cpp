@@ -35,35 +35,45 @@ double KeyOf(const QCPAxis& keyAxis, const ColumnCache::Grid& grid, double x) {
     return keyAxis.rangeReversed() ? -column : column;
 }
 
-// Clips the segment a-b to `rect` (Liang-Barsky). False when nothing of it lies inside.
+// Clips the segment a-b to `rect`, one side after the other. False when nothing of it lies inside.
+// An end beyond a side moves onto it along the line as measured from the other end, which lies
+// nearer that side: so an end however far away costs no precision where the segment crosses the
+// rectangle, and an upright or level segment keeps its exact column or row.
 bool ClipSegment(QPointF& a, QPointF& b, const QRectF& rect) {
-    const double dx = b.x() - a.x();
-    const double dy = b.y() - a.y();
-    double t0 = 0.0;
-    double t1 = 1.0;
-    const std::array<double, 4> p = {-dx, dx, -dy, dy};
-    const std::array<double, 4> q = {a.x() - rect.left(), rect.right() - a.x(), a.y() - rect.top(),
-                                     rect.bottom() - a.y()};
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) {
-                return false;
-            }
-            continue;
+    // The point of the line from `from` to `to` where coordinate `axis` equals `side`; `from`
+    // lies on the inner side of it, `to` beyond it.
+    const auto cross = [](const QPointF& from, const QPointF& to, bool vertical, double side) {
+        if (vertical) {
+            const double t = (side - from.x()) / (to.x() - from.x());
+            return QPointF(side, from.y() + t * (to.y() - from.y()));
         }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0) {
-            t0 = std::max(t0, t);
-        } else {
-            t1 = std::min(t1, t);
-        }
-        if (t0 > t1) {
+        const double t = (side - from.y()) / (to.y() - from.y());
+        return QPointF(from.x() + t * (to.x() - from.x()), side);
+    };
+    struct Side {
+        bool vertical; // a side at a fixed x
+        double at;
+        bool below; // the outside is below `at`
+    };
+    const std::array<Side, 4> sides = {
+        Side{true, rect.left(), true}, Side{true, rect.right(), false},
+        Side{false, rect.top(), true}, Side{false, rect.bottom(), false}};
+    for (const Side& side : sides) {
+        const auto outside = [&](const QPointF& p) {
+            const double v = side.vertical ? p.x() : p.y();
+            return side.below ? v < side.at : v > side.at;
+        };
+        const bool aOut = outside(a);
+        const bool bOut = outside(b);
+        if (aOut && bOut) {
             return false;
         }
+        if (aOut) {
+            a = cross(b, a, side.vertical, side.at);
+        } else if (bOut) {
+            b = cross(a, b, side.vertical, side.at);
+        }
     }
-    const QPointF start = a;
-    a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
-    b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
     return true;
 }
 
