@@ -1,8 +1,9 @@
 // Lines drawn straight into an image's pixels come out exactly as QPainter::drawLines() draws them
 // with an aliased, solid, one-pixel pen: for lines of every slope and length, single points, lines
-// reaching far off the image on every side, chains of segments, several calls in a row, with and without a clip rectangle, on the
-// two formats and the two kinds of device (image, raster pixmap) drawn into, under translations.
-// And a target is offered exactly where those pixels can be matched.
+// reaching far off the image on every side, chains of segments, several calls in a row, with and
+// without a clip rectangle, on the two formats and the two kinds of device (image, raster pixmap)
+// drawn into, under translations. And a target is offered exactly where those pixels can be
+// matched.
 #include "support/named.h"
 #include "toolkit/chart/render/rasterlines.h"
 
@@ -29,10 +30,10 @@ struct LinesCase {
     const char* name;
     QSize size;
     QImage::Format format;
-    bool pixmap;     // draw into a QPixmap rather than a QImage
-    QRect clip;      // none when empty
-    QPointF offset;  // the painter's translation
-    int spread;      // how far off the image line ends may lie, in pixels
+    bool pixmap;    // draw into a QPixmap rather than a QImage
+    QRect clip;     // none when empty
+    QPointF offset; // the painter's translation
+    int spread;     // how far off the image line ends may lie, in pixels
     unsigned seed;
 };
 
@@ -110,7 +111,8 @@ TEST_P(RasterLinesSame, AsQPainterDrawsThem) {
                               QColor(0, 0, 0), QColor(255, 255, 255)};
     int differing = 0;
     int drawn = 0;
-    const QRect visible = c.clip.isEmpty() ? QRect(QPoint(), c.size) : c.clip & QRect(QPoint(), c.size);
+    const QRect visible =
+        c.clip.isEmpty() ? QRect(QPoint(), c.size) : c.clip & QRect(QPoint(), c.size);
     for (int round = 0; round < 40 && differing == 0; ++round) {
         const QImage background = Background(c.size, c.format, random);
         QImage expectedImage = background.copy();
@@ -179,12 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"rgb32", {300, 200}, kRgb, false, {}, {}, 300, 3},
         LinesCase{"clipped", {300, 200}, kArgb, false, QRect(40, 30, 200, 120), {}, 300, 4},
         LinesCase{"clip_of_one_pixel", {50, 50}, kArgb, false, QRect(20, 20, 1, 1), {}, 40, 5},
-        LinesCase{"clip_beyond_the_image", {80, 60}, kRgb, false, QRect(-10, 5, 200, 40), {},
-                  90, 6},
-        LinesCase{"translated", {300, 200}, kArgb, false, QRect(10, 10, 250, 150), {7, -5}, 300,
-                  7},
-        LinesCase{"translated_between_pixels", {300, 200}, kArgb, false, {}, {0.5, -0.25}, 300,
-                  12},
+        LinesCase{
+            "clip_beyond_the_image", {80, 60}, kRgb, false, QRect(-10, 5, 200, 40), {}, 90, 6},
+        LinesCase{"translated", {300, 200}, kArgb, false, QRect(10, 10, 250, 150), {7, -5}, 300, 7},
+        LinesCase{"translated_between_pixels", {300, 200}, kArgb, false, {}, {0.5, -0.25}, 300, 12},
         LinesCase{"translated_by_halves", {120, 90}, kRgb, false, {}, {-1.5, 2.5}, 100, 13},
         LinesCase{"far_off_ends", {200, 150}, kArgb, false, {}, {}, 100000000, 8},
         LinesCase{"pixmap", {300, 200}, kArgb, true, QRect(20, 20, 240, 150), {}, 300, 9},
@@ -220,25 +220,22 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"whole_translation", kArgb, [](QPainter& p) { p.translate(3, -2); }, true},
         TargetCase{"fractional_translation", kArgb, [](QPainter& p) { p.translate(0.5, 0.25); },
                    true},
-        TargetCase{"clip_rectangle", kArgb, [](QPainter& p) { p.setClipRect(4, 4, 30, 20); },
-                   true},
+        TargetCase{"clip_rectangle", kArgb, [](QPainter& p) { p.setClipRect(4, 4, 30, 20); }, true},
         TargetCase{"non_premultiplied", QImage::Format_ARGB32, [](QPainter&) {}, false},
         TargetCase{"rgb16", QImage::Format_RGB16, [](QPainter&) {}, false},
         TargetCase{"antialiased", kArgb,
                    [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing); }, false},
         TargetCase{"composition_source", kArgb,
-                   [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Xor); },
-                   false},
+                   [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Xor); }, false},
         TargetCase{"half_opacity", kArgb, [](QPainter& p) { p.setOpacity(0.5); }, false},
         TargetCase{"scaled", kArgb, [](QPainter& p) { p.scale(2, 2); }, false},
         TargetCase{"rotated", kArgb, [](QPainter& p) { p.rotate(30); }, false},
         TargetCase{"clip_between_pixels", kArgb,
                    [](QPainter& p) { p.setClipRect(QRectF(4.5, 4, 30, 20)); }, false},
-        TargetCase{"clip_of_two_rectangles", kArgb,
-                   [](QPainter& p) {
-                       p.setClipRegion(QRegion(0, 0, 10, 10) + QRegion(20, 20, 10, 10));
-                   },
-                   false},
+        TargetCase{
+            "clip_of_two_rectangles", kArgb,
+            [](QPainter& p) { p.setClipRegion(QRegion(0, 0, 10, 10) + QRegion(20, 20, 10, 10)); },
+            false},
         TargetCase{"clip_path", kArgb,
                    [](QPainter& p) {
                        QPainterPath path;
