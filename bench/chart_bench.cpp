@@ -1,12 +1,16 @@
 // The chart's hot paths at the sizes a session reaches: a sampling run's 1,258 AddPoint calls, a
-// full redraw and a redraw of the series layer alone, with the series already holding 629 x k
-// points for k = 1, 100 and 1000 (the range argument).
+// full redraw, a redraw of the series layer alone and the drawing of the two lines alone, with the
+// series already holding 629 x k points for k = 1, 100 and 1000 (the range argument).
 #include "curves/curves.h"
+#include "toolkit/chart/render/columncache.h"
+#include "toolkit/chart/render/linerenderer.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
 #include "toolkit/points/pointstore.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -165,6 +169,30 @@ void BM_FirstRunToPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstRunToPaint)->Unit(benchmark::kMicrosecond);
+
+// The two lines alone, drawn from kept columns as a redraw draws them, into an image of the chart's
+// size clipped to the plot area, as the series layer's paint buffer is at a device pixel ratio of
+// 1: no layout, no other layer, no repaint.
+void BM_SeriesLinesDraw(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    const QRect area = scene.chart->PlotArea();
+    QImage buffer(scene.chart->size(), QImage::Format_ARGB32_Premultiplied);
+    buffer.fill(Qt::transparent);
+    QPainter painter(&buffer);
+    painter.setClipRect(area);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    toolkit::ColumnCache columns[2];
+    TLineSeries* series[2] = {scene.function, scene.derivative};
+    for (auto _ : state) {
+        for (int s = 0; s < 2; ++s) {
+            toolkit::LineRenderer renderer(series[s]->Points(), *scene.chart->xAxis,
+                                           *scene.chart->yAxis, area, series[s]->SeriesColor(),
+                                           scene.chart->palette());
+            renderer.DrawCached(painter, columns[s]);
+        }
+    }
+}
+BENCHMARK(BM_SeriesLinesDraw)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -236,8 +236,12 @@ LineRenderer::Visible LineRenderer::FindVisible() const {
 }
 
 LineRenderer::Vertex LineRenderer::Map(double x, double y) const {
+    return MapAt(Column(x), y);
+}
+
+LineRenderer::Vertex LineRenderer::MapAt(double px, double y) const {
     Vertex v;
-    v.px = Column(x);
+    v.px = px;
     const double row = m_valueScale.CoordToPixel(y);
     v.py = m_output.exact ? row : WholePixel(row * m_output.grid.scale + m_output.offsetY);
     v.drawable = std::isfinite(v.px) && std::isfinite(v.py);
@@ -307,6 +311,10 @@ LineRenderer::Session LineRenderer::Begin(QPainter& painter, Path path) {
     const QRectF keys(m_keys);
     m_reach = m_output.exact ? QRectF(m_area).adjusted(-kReach, -kReach, kReach, kReach)
                              : keys.adjusted(-kReach, -kReach, kReach, kReach);
+    m_reachLeft = m_reach.left();
+    m_reachRight = m_reach.right();
+    m_reachTop = m_reach.top();
+    m_reachBottom = m_reach.bottom();
     if (m_output.exact) {
         // The columns of the reduction are the keys; the vertices stay in logical pixels.
         m_keys = QRect(m_keys.left(), 0, m_keys.width(), 1);
@@ -365,13 +373,14 @@ void LineRenderer::EmitColumn(int first, int last) {
 }
 
 bool LineRenderer::EmitCached(const ColumnCache::Column& column) {
-    // Every point of the column maps to one pixel column, so any x of it places the extremes.
-    const Vertex low = Map(column.firstX, column.minY);
-    const Vertex high = Map(column.firstX, column.maxY);
+    // Every point of the column maps to one pixel column, so any x of it places all four.
+    const double px = Column(column.firstX);
+    const Vertex low = MapAt(px, column.minY);
+    const Vertex high = MapAt(px, column.maxY);
     if (!low.drawable || !high.drawable) {
         return false; // a y beyond pixel coordinates: no segment reaches it
     }
-    const Vertex first = Map(column.firstX, column.firstY);
+    const Vertex first = MapAt(px, column.firstY);
     EmitVertex(first, column.colour);
     if (column.count == 1) {
         return true;
@@ -380,7 +389,7 @@ bool LineRenderer::EmitCached(const ColumnCache::Column& column) {
     // highest, and no other (a segment covers both its ends, one of no length its one pixel). So
     // do the segments through the extremes in any order, and without an extreme that lies on the
     // pixel of the point before it or of the last point.
-    const Vertex last = Map(column.lastX, column.lastY);
+    const Vertex last = MapAt(px, column.lastY);
     for (const Vertex& extreme : {low, high}) {
         if (extreme.py != m_previous.py && extreme.py != last.py) {
             EmitVertex(extreme, column.colour);
@@ -452,7 +461,12 @@ void LineRenderer::DrawSegment(const Vertex& from, const Vertex& to, TColor colo
     }
     QPointF a(from.px, from.py);
     QPointF b(to.px, to.py);
-    if (!m_reach.contains(a) || !m_reach.contains(b)) {
+    const auto within = [this](const QPointF& p) {
+        // As QRectF::contains() on the normalised m_reach, without the call.
+        return p.x() >= m_reachLeft && p.x() <= m_reachRight && p.y() >= m_reachTop &&
+               p.y() <= m_reachBottom;
+    };
+    if (!within(a) || !within(b)) {
         if (!ClipSegment(a, b, m_reach)) {
             return;
         }

@@ -124,6 +124,8 @@ private:
     int EndOfKey(double key) const;
     Visible FindVisible() const;
     Vertex Map(double x, double y) const;
+    // The vertex of y in output column `px` (as Column() gives it).
+    Vertex MapAt(double px, double y) const;
     // The columns and rows of the output that the area covers, and those a few pixels around it
     // that a wide pen reaches in from.
     QRect Reach() const;
@@ -183,6 +185,10 @@ private:
     Output m_output;
     QRect m_keys;   // the columns (as keys) and rows of the output that can show a segment
     QRectF m_reach; // where segment ends are clipped to before conversion to integers
+    double m_reachLeft = 0; // its edges
+    double m_reachRight = 0;
+    double m_reachTop = 0;
+    double m_reachBottom = 0;
     std::vector<QLine> m_lines; // raster: segments of the current pen colour, not yet drawn
     QPolygonF m_run;            // vector: the polyline of the current pen colour, not yet drawn
     Vertex m_previous;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegion>
+#include <QTransform>
 #include <qpa/qplatformpixmap.h>
 
 #include <algorithm>
@@ -84,7 +85,9 @@ std::optional<RasterLines> RasterLines::For(QPainter& painter) {
         }
         target.m_clip &= bounds.toAlignedRect();
     }
-    target.m_transform = transform;
+    // At most a translation: QTransform::map() adds it, as below.
+    target.m_dx = transform.dx();
+    target.m_dy = transform.dy();
     // The stroker's bounds for clipping in floating point, around the whole device.
     const QRect device = image->rect();
     target.m_minX = device.left() - 1;
@@ -108,17 +111,14 @@ void RasterLines::Draw(const QLine* lines, int count, const QColor& colour) {
 }
 
 void RasterLines::DrawLine(const QLine& line) {
+    double x1 = line.x1() + m_dx;
+    double y1 = line.y1() + m_dy;
     if (line.p1() == line.p2()) {
-        const QPointF at = m_transform.map(QPointF(line.p1()));
-        Plot(qRound(at.x()), qRound(at.y()));
+        Plot(qRound(x1), qRound(y1));
         return;
     }
-    const QPointF start = m_transform.map(QPointF(line.p1()));
-    const QPointF end = m_transform.map(QPointF(line.p2()));
-    double x1 = start.x();
-    double y1 = start.y();
-    double x2 = end.x();
-    double y2 = end.y();
+    double x2 = line.x2() + m_dx;
+    double y2 = line.y2() + m_dy;
     if (!ClipToBounds(x1, y1, x2, y2)) {
         return;
     }

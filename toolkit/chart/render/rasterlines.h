@@ -18,7 +18,6 @@
 #include <QColor>
 #include <QLine>
 #include <QRect>
-#include <QTransform>
 
 #include <cstdint>
 #include <optional>
@@ -72,7 +71,8 @@ private:
     std::uint32_t* m_pixels = nullptr;
     std::int64_t m_stride = 0; // pixels per line
     QRect m_clip;
-    QTransform m_transform; // logical coordinates to device pixels: at most a translation
+    double m_dx = 0; // the translation from logical coordinates to device pixels
+    double m_dy = 0;
     double m_minX = 0;      // the floating-point clip bounds
     double m_maxX = 0;
     double m_minY = 0;
