@@ -183,8 +183,8 @@ private:
     QPainter* m_painter = nullptr;
     std::optional<RasterLines> m_direct; // where segments are written straight into the image
     Output m_output;
-    QRect m_keys;   // the columns (as keys) and rows of the output that can show a segment
-    QRectF m_reach; // where segment ends are clipped to before conversion to integers
+    QRect m_keys;           // the columns (as keys) and rows of the output that can show a segment
+    QRectF m_reach;         // where segment ends are clipped to before conversion to integers
     double m_reachLeft = 0; // its edges
     double m_reachRight = 0;
     double m_reachTop = 0;

@@ -73,7 +73,7 @@ private:
     QRect m_clip;
     double m_dx = 0; // the translation from logical coordinates to device pixels
     double m_dy = 0;
-    double m_minX = 0;      // the floating-point clip bounds
+    double m_minX = 0; // the floating-point clip bounds
     double m_maxX = 0;
     double m_minY = 0;
     double m_maxY = 0;
