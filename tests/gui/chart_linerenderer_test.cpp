@@ -3,7 +3,7 @@
 // random point sets of every shape (steep, shallow, level, upright, single points, points off the
 // plot area on every side, far away and huge, gaps of NaN and infinity, several colours), two
 // series drawn over each other, on images and pixmaps of several sizes, at device pixel ratios
-// from 1 to 3, on reversed axes too. And the axis scale the renderer maps through gives the very
+// from 0.75 to 3, on reversed axes too. And the axis scale the renderer maps through gives the very
 // doubles QCPAxis::coordToPixel() gives.
 #include "support/named.h"
 #include "toolkit/base/colour.h"
@@ -269,8 +269,8 @@ std::vector<RendererCase> RendererCases() {
     // Margins that are multiples of 4 put the plot area's edges on whole device pixels at 1.25.
     const Layout layouts[] = {{"wide", {640, 400}, {40, 12, 16, 28}},
                               {"small", {97, 61}, {5, 3, 7, 2}}};
-    const std::pair<const char*, double> ratios[] = {
-        {"1", 1.0}, {"1_25", 1.25}, {"1_5", 1.5}, {"2", 2.0}, {"3", 3.0}};
+    const std::pair<const char*, double> ratios[] = {{"0_75", 0.75}, {"1", 1.0}, {"1_25", 1.25},
+                                                     {"1_5", 1.5},   {"2", 2.0}, {"3", 3.0}};
     static std::vector<std::string> names; // the cases refer to their names for the whole run
     names.reserve(256);
     std::vector<RendererCase> cases;
