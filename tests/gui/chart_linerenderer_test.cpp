@@ -170,8 +170,9 @@ QImage Draw(const RendererCase& c, Plot& plot,
         painter.setClipRect(area);
         painter.setRenderHint(QPainter::Antialiasing, false);
         if (c.ratio == 1 && way != Way::EverySegment) {
-            // Not a vacuous comparison: at a ratio of 1 the segments go straight into the image.
-            EXPECT_TRUE(RasterLines::For(painter).has_value());
+            // Not a vacuous comparison: at a ratio of 1 the segments go straight into an image
+            // (a pixmap's are drawn through the painter).
+            EXPECT_EQ(RasterLines::For(painter).has_value(), !c.pixmap);
         }
         const TColor seriesColours[] = {clRed, clBlue};
         for (std::size_t s = 0; s < series.size(); ++s) {

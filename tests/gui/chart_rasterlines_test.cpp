@@ -1,9 +1,8 @@
 // Lines drawn straight into an image's pixels come out exactly as QPainter::drawLines() draws them
 // with an aliased, solid, one-pixel pen: for lines of every slope and length, single points, lines
 // reaching far off the image on every side, chains of segments, several calls in a row, with and
-// without a clip rectangle, on the two formats and the two kinds of device (image, raster pixmap)
-// drawn into, under translations. And a target is offered exactly where those pixels can be
-// matched.
+// without a clip rectangle, on the two formats drawn into, under translations. And a target is
+// offered exactly where those pixels can be matched.
 #include "support/named.h"
 #include "toolkit/chart/render/rasterlines.h"
 
@@ -30,7 +29,6 @@ struct LinesCase {
     const char* name;
     QSize size;
     QImage::Format format;
-    bool pixmap;    // draw into a QPixmap rather than a QImage
     QRect clip;     // none when empty
     QPointF offset; // the painter's translation
     int spread;     // how far off the image line ends may lie, in pixels
@@ -98,12 +96,6 @@ std::vector<QLine> RandomLines(const QSize& size, int spread, std::mt19937& rand
     return lines;
 }
 
-// The image `device` holds, as comparable pixels.
-QImage Pixels(const QPaintDevice& device, bool pixmap) {
-    return pixmap ? static_cast<const QPixmap&>(device).toImage()
-                  : static_cast<const QImage&>(device);
-}
-
 TEST_P(RasterLinesSame, AsQPainterDrawsThem) {
     const LinesCase& c = GetParam();
     std::mt19937 random(c.seed);
@@ -117,19 +109,9 @@ TEST_P(RasterLinesSame, AsQPainterDrawsThem) {
         const QImage background = Background(c.size, c.format, random);
         QImage expectedImage = background.copy();
         QImage actualImage = background.copy();
-        QPixmap expectedPixmap;
-        QPixmap actualPixmap;
-        if (c.pixmap) {
-            expectedPixmap = QPixmap::fromImage(background);
-            actualPixmap = QPixmap::fromImage(background);
-        }
-        QPaintDevice& expectedDevice =
-            c.pixmap ? static_cast<QPaintDevice&>(expectedPixmap) : expectedImage;
-        QPaintDevice& actualDevice =
-            c.pixmap ? static_cast<QPaintDevice&>(actualPixmap) : actualImage;
         {
-            QPainter expected(&expectedDevice);
-            QPainter actual(&actualDevice);
+            QPainter expected(&expectedImage);
+            QPainter actual(&actualImage);
             for (QPainter* p : {&expected, &actual}) {
                 p->translate(c.offset);
                 if (!c.clip.isEmpty()) {
@@ -147,9 +129,8 @@ TEST_P(RasterLinesSame, AsQPainterDrawsThem) {
                 target->Draw(lines.data(), static_cast<int>(lines.size()), colour);
             }
         }
-        const QImage expected = Pixels(expectedDevice, c.pixmap);
-        const QImage actual = Pixels(actualDevice, c.pixmap);
-        ASSERT_EQ(actual.format(), expected.format());
+        const QImage& expected = expectedImage;
+        const QImage& actual = actualImage;
         for (int y = 0; y < expected.height(); ++y) {
             for (int x = 0; x < expected.width(); ++x) {
                 if (actual.pixel(x, y) != expected.pixel(x, y)) {
@@ -176,20 +157,18 @@ constexpr QImage::Format kRgb = QImage::Format_RGB32;
 INSTANTIATE_TEST_SUITE_P(
     Cases, RasterLinesSame,
     ::testing::Values(
-        LinesCase{"small_image", {37, 23}, kArgb, false, {}, {}, 60, 1},
-        LinesCase{"plot_sized", {640, 400}, kArgb, false, {}, {}, 500, 2},
-        LinesCase{"rgb32", {300, 200}, kRgb, false, {}, {}, 300, 3},
-        LinesCase{"clipped", {300, 200}, kArgb, false, QRect(40, 30, 200, 120), {}, 300, 4},
-        LinesCase{"clip_of_one_pixel", {50, 50}, kArgb, false, QRect(20, 20, 1, 1), {}, 40, 5},
-        LinesCase{
-            "clip_beyond_the_image", {80, 60}, kRgb, false, QRect(-10, 5, 200, 40), {}, 90, 6},
-        LinesCase{"translated", {300, 200}, kArgb, false, QRect(10, 10, 250, 150), {7, -5}, 300, 7},
-        LinesCase{"translated_between_pixels", {300, 200}, kArgb, false, {}, {0.5, -0.25}, 300, 12},
-        LinesCase{"translated_by_halves", {120, 90}, kRgb, false, {}, {-1.5, 2.5}, 100, 13},
-        LinesCase{"far_off_ends", {200, 150}, kArgb, false, {}, {}, 100000000, 8},
-        LinesCase{"pixmap", {300, 200}, kArgb, true, QRect(20, 20, 240, 150), {}, 300, 9},
-        LinesCase{"one_row", {200, 1}, kArgb, false, {}, {}, 50, 10},
-        LinesCase{"one_column", {1, 200}, kArgb, false, {}, {}, 50, 11}),
+        LinesCase{"small_image", {37, 23}, kArgb, {}, {}, 60, 1},
+        LinesCase{"plot_sized", {640, 400}, kArgb, {}, {}, 500, 2},
+        LinesCase{"rgb32", {300, 200}, kRgb, {}, {}, 300, 3},
+        LinesCase{"clipped", {300, 200}, kArgb, QRect(40, 30, 200, 120), {}, 300, 4},
+        LinesCase{"clip_of_one_pixel", {50, 50}, kArgb, QRect(20, 20, 1, 1), {}, 40, 5},
+        LinesCase{"clip_beyond_the_image", {80, 60}, kRgb, QRect(-10, 5, 200, 40), {}, 90, 6},
+        LinesCase{"translated", {300, 200}, kArgb, QRect(10, 10, 250, 150), {7, -5}, 300, 7},
+        LinesCase{"translated_between_pixels", {300, 200}, kArgb, {}, {0.5, -0.25}, 300, 12},
+        LinesCase{"translated_by_halves", {120, 90}, kRgb, {}, {-1.5, 2.5}, 100, 13},
+        LinesCase{"far_off_ends", {200, 150}, kArgb, {}, {}, 100000000, 8},
+        LinesCase{"one_row", {200, 1}, kArgb, {}, {}, 50, 10},
+        LinesCase{"one_column", {1, 200}, kArgb, {}, {}, 50, 11}),
     testing_named::CaseName());
 
 // Where the stores of RasterLines could not give Qt's pixels, no target is offered; where they
@@ -202,6 +181,14 @@ struct TargetCase {
 };
 
 class RasterLinesTarget : public ::testing::TestWithParam<TargetCase> {};
+
+TEST(RasterLinesTarget, IsNotOfferedOnAPixmap) {
+    // Its pixels are Qt's own to reach: the lines go through the painter.
+    QPixmap pixmap(64, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    EXPECT_FALSE(RasterLines::For(painter).has_value());
+}
 
 TEST_P(RasterLinesTarget, IsOfferedOnlyWherePixelsMatch) {
     const TargetCase& c = GetParam();

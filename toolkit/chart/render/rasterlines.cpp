@@ -3,10 +3,8 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPixmap>
 #include <QRegion>
 #include <QTransform>
-#include <qpa/qplatformpixmap.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,23 +19,14 @@ int ToFixed6(double coordinate) {
     return static_cast<int>(coordinate * 64.);
 }
 
-// The image `painter` paints into, if its pixels can be reached: a QImage device, or the image a
-// raster QPixmap holds (what Qt's raster engine itself paints into for a pixmap).
+// The image `painter` paints into, if it paints into one. (A raster QPixmap holds an image too,
+// but reaching it takes Qt's private platform classes.)
 QImage* TargetImage(QPainter& painter) {
     QPaintDevice* device = painter.device();
-    if (device == nullptr) {
+    if (device == nullptr || device->devType() != QInternal::Image) {
         return nullptr;
     }
-    if (device->devType() == QInternal::Image) {
-        return static_cast<QImage*>(device);
-    }
-    if (device->devType() == QInternal::Pixmap) {
-        QPlatformPixmap* data = static_cast<QPixmap*>(device)->handle();
-        if (data != nullptr && data->classId() == QPlatformPixmap::RasterClass) {
-            return data->buffer();
-        }
-    }
-    return nullptr;
+    return static_cast<QImage*>(device);
 }
 
 bool Whole(double v) {

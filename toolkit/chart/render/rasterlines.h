@@ -34,8 +34,8 @@ public:
     static constexpr int kMaxSide = 8192;
 
     // A target for drawing into what `painter` paints on, as the painter now stands; none unless
-    // - its engine is Qt's raster engine, on a QImage or on a QPixmap held as an image, in
-    //   format ARGB32_Premultiplied or RGB32, at most kMaxSide pixels each way;
+    // - its engine is Qt's raster engine, on a QImage in format ARGB32_Premultiplied or RGB32, at
+    //   most kMaxSide pixels each way;
     // - it composes source over, without antialiasing, at full opacity;
     // - its transformation to device pixels is at most a translation;
     // - it clips to nothing, or to one rectangle whose edges lie on whole device pixels.
