@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -181,6 +182,20 @@ struct TargetCase {
 };
 
 class RasterLinesTarget : public ::testing::TestWithParam<TargetCase> {};
+
+TEST(RasterLinesColour, ATranslucentOneIsRefusedAndNothingDrawn) {
+    QImage image(16, 16, kArgb);
+    image.fill(Qt::white);
+    const QImage before = image.copy();
+    {
+        QPainter painter(&image);
+        std::optional<RasterLines> target = RasterLines::For(painter);
+        ASSERT_TRUE(target.has_value());
+        const QLine line(0, 8, 15, 8);
+        EXPECT_THROW(target->Draw(&line, 1, QColor(255, 0, 0, 128)), std::invalid_argument);
+    }
+    EXPECT_EQ(image, before);
+}
 
 TEST(RasterLinesTarget, IsNotOfferedOnAPixmap) {
     // Its pixels are Qt's own to reach: the lines go through the painter.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <utility>
 
 namespace toolkit {
@@ -89,6 +90,9 @@ std::optional<RasterLines> RasterLines::For(QPainter& painter) {
 }
 
 void RasterLines::Draw(const QLine* lines, int count, const QColor& colour) {
+    if (!Opaque(colour)) {
+        throw std::invalid_argument("RasterLines::Draw: the colour is not opaque");
+    }
     // An opaque colour covers what is below it: source over stores it as it is.
     m_colour = qPremultiply(colour.rgba64()).toArgb32();
     if (m_clip.isEmpty()) {

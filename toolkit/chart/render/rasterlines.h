@@ -29,8 +29,8 @@ namespace toolkit {
 
 class RasterLines {
 public:
-    // The largest width and height of an image drawn into: every fixed-point step stays far
-    // inside 32 bits, as in Qt's own stroker.
+    // The largest width and height of an image drawn into: far enough inside 32 bits that the
+    // fixed-point steps of Qt's stroker cannot overflow, so that ours (in 64 bits) agree with them.
     static constexpr int kMaxSide = 8192;
 
     // A target for drawing into what `painter` paints on, as the painter now stands; none unless
@@ -47,7 +47,7 @@ public:
 
     // Draws `lines` (in the painter's logical coordinates) as one
     // painter.drawLines(lines, count) with QPen(colour, 1, Qt::SolidLine, Qt::SquareCap) would.
-    // Precondition: Opaque(colour).
+    // Precondition: Opaque(colour), else std::invalid_argument (a translucent colour blends).
     void Draw(const QLine* lines, int count, const QColor& colour);
 
     // The device pixels written to: the image's rectangle, clipped.
