@@ -114,9 +114,14 @@ void PointStore::Impl::MoveFinger(int pos, double x, int g, int start, bool foll
 void PointStore::Impl::InsertInGroup(int g, int off, double x, double y, std::string_view label,
                                      TColor c) {
     InsertStorage s = PrepareInsert(groups[g], off, label, c);
+    const Group& grp = groups[g];
+    const bool hadFinite = grp.HasFinite();
+    const double minY = grp.minY;
+    const double maxY = grp.maxY;
     CommitInsert(groups[g], off, x, y, c, s);
     ++count;
-    UpdateLeaf(g);
+    const bool finite = IsFinite(y);
+    UpdateLeaf(g, finite && (!hadFinite || y < minY), finite && (!hadFinite || y > maxY));
     NoteY(y);
 }
 
@@ -184,21 +189,21 @@ void PointStore::Impl::RebuildTree(std::vector<Node>&& grown) noexcept {
 }
 
 // After one more point in group g: every node above it has one more point, and may now have
-// g as its extreme group, a non-finite y or a second colour.
-void PointStore::Impl::UpdateLeaf(int g) noexcept {
+// g as its extreme group, a non-finite y or a second colour. Only a point that is a new extreme
+// of g (newMin, newMax) can make g a node's extreme group: otherwise g compares with the other
+// groups as it did before, and the nodes' extreme groups stand.
+void PointStore::Impl::UpdateLeaf(int g, bool newMin, bool newMax) noexcept {
     const Node leaf = Leaf(g);
     const Group& grp = groups[g];
     tree[leaves + g] = leaf;
     for (int i = (leaves + g) / 2; i >= 1; i /= 2) {
         Node& n = tree[i];
         ++n.count;
-        if (leaf.minGroup >= 0) {
-            if (n.minGroup < 0 || grp.minY < groups[n.minGroup].minY) {
-                n.minGroup = g;
-            }
-            if (n.maxGroup < 0 || grp.maxY > groups[n.maxGroup].maxY) {
-                n.maxGroup = g;
-            }
+        if (newMin && (n.minGroup < 0 || grp.minY < groups[n.minGroup].minY)) {
+            n.minGroup = g;
+        }
+        if (newMax && (n.maxGroup < 0 || grp.maxY > groups[n.maxGroup].maxY)) {
+            n.maxGroup = g;
         }
         n.allFinite = n.allFinite && leaf.allFinite;
         n.uniform = n.uniform && leaf.uniform && leaf.colour == n.colour;

@@ -70,7 +70,7 @@ struct PointStore::Impl {
     // Room in `groups` for one more; the last step of an Add that may throw.
     void ReserveGroup();
     void RebuildTree(std::vector<points::Node>&& grown) noexcept;
-    void UpdateLeaf(int g) noexcept;
+    void UpdateLeaf(int g, bool newMin, bool newMax) noexcept;
     void NoteY(double y) noexcept;
 
     points::Node Leaf(int g) const noexcept;
