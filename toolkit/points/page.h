@@ -17,9 +17,11 @@ namespace toolkit::points {
 // 128 points of one page, and the page's own extremes let Summarize() skip whole pages.
 constexpr int kPagePoints = 256;
 constexpr int kPageMask = kPagePoints - 1;
-// A group's pages but the last are full; with at least 16 of them the last page's unused part
-// stays under 1/16 of the group. Up to 32 bounds the pages a point passes on through.
-constexpr int kMinPages = 16;
+// A group's pages but the last are full; with at least 12 of them the last page's unused part
+// stays under 1/12 of the group. Up to 24 bounds the pages a point passes on through: an insert
+// hands a point on through the full pages after its own, so smaller groups insert faster, and
+// their headers and the unused room cost memory (at 8 pages a stored point takes over 17 bytes).
+constexpr int kMinPages = 12;
 constexpr int kMaxPages = 2 * kMinPages;
 // Page, run and label lists grow by this many entries at a time.
 constexpr int kListStep = 4;
