@@ -20,16 +20,6 @@ ColumnCache::Mapping ColumnCache::Mapping::Of(const QCPAxis& keyAxis, const QRec
     return mapping;
 }
 
-bool ColumnCache::Holds(const QCPAxis& keyAxis, const QRect& area) const {
-    const Mapping& m = m_mapping;
-    if (!m_valid || m.keyAxis != &keyAxis || m.area != area || !(m.range == keyAxis.range()) ||
-        m.reversed != keyAxis.rangeReversed() || m.scale != keyAxis.scaleType()) {
-        return false;
-    }
-    const QCPAxisRect* rect = keyAxis.axisRect();
-    return m.axisRect == (rect != nullptr ? rect->rect() : QRect());
-}
-
 const ColumnCache::Column& ColumnCache::At(int key) const {
     if (!Covers(key)) {
         throw std::out_of_range("no kept column " + std::to_string(key));

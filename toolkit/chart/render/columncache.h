@@ -61,9 +61,6 @@ public:
     // getters:
     // Whether the columns were taken under `mapping` and are complete.
     bool Current(const Mapping& mapping) const { return m_valid && mapping == m_mapping; }
-    // As Current(Mapping::Of(keyAxis, area, ColumnGrid())), without making the mapping: the test
-    // for every added point.
-    bool Holds(const QCPAxis& keyAxis, const QRect& area) const;
     bool Valid() const { return m_valid; }
     // The grid the columns were taken on.
     const Grid& ColumnGrid() const { return m_mapping.grid; }

@@ -180,8 +180,8 @@ bool LineRenderer::Note(ColumnCache& cache, const QCPAxis& keyAxis, const QRect&
     if (!cache.Valid()) {
         return true;
     }
-    const ColumnCache::Grid& grid = cache.ColumnGrid();
-    if (!cache.Holds(keyAxis, area)) {
+    const ColumnCache::Grid grid = cache.ColumnGrid();
+    if (!cache.Current(ColumnCache::Mapping::Of(keyAxis, area, grid))) {
         cache.Drop(); // the axes moved since the last drawing: the columns are taken afresh
         return true;
     }
