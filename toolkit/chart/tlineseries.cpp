@@ -116,7 +116,8 @@ void TLineSeries::SetColumnCaching(bool on) {
 
 int TLineSeries::AddPoint(double x, double y, std::string_view label, TColor colour) {
     const int pos = m_points.Add(x, y, label, colour);
-    const bool redraw = !m_columns.Valid() || mKeyAxis.isNull() ||
+    // Note() answers for kept columns that do not hold, too: they may draw anything.
+    const bool redraw = mKeyAxis.isNull() ||
                         LineRenderer::Note(m_columns, *mKeyAxis, m_chart->PlotArea(), x, y, colour);
     m_drawingStale = m_drawingStale || redraw;
     m_chart->SeriesChanged();
