@@ -298,15 +298,17 @@ std::vector<std::vector<QCPLayer*>> TChart::BufferGroups() const {
 
 void TChart::ProvidePaintBuffers() {
     const auto needed = static_cast<qsizetype>(BufferGroups().size());
+    const auto make = [this] {
+        return QSharedPointer<QCPAbstractPaintBuffer>(
+            new ArenaPaintBuffer(viewport().size(), mBufferDevicePixelRatio, m_pixels));
+    };
     for (auto& buffer : mPaintBuffers) {
         if (dynamic_cast<ArenaPaintBuffer*>(buffer.data()) == nullptr) {
-            buffer.reset(
-                new ArenaPaintBuffer(viewport().size(), mBufferDevicePixelRatio, m_pixels));
+            buffer = make();
         }
     }
     while (mPaintBuffers.size() < needed) {
-        mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
-            new ArenaPaintBuffer(viewport().size(), mBufferDevicePixelRatio, m_pixels)));
+        mPaintBuffers.append(make());
     }
 }
 
