@@ -4,6 +4,7 @@
 #include "curves/curves.h"
 #include "support/chartpanel.h"
 #include "support/named.h"
+#include "support/pixels.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
 
@@ -45,17 +46,6 @@ protected:
         QObject::connect(chart, &TChart::PointsShown, [this] { ++shown; });
     }
 
-    static void ExpectSamePixels(const QImage& actual, const QImage& expected, const char* what) {
-        ASSERT_EQ(actual.size(), expected.size()) << what;
-        int differing = 0;
-        for (int y = 0; y < expected.height(); ++y) {
-            for (int x = 0; x < expected.width(); ++x) {
-                differing += actual.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
-            }
-        }
-        EXPECT_EQ(differing, 0) << what;
-    }
-
     int full = 0;
     int seriesOnly = 0;
     int shown = 0;
@@ -74,7 +64,7 @@ TEST_P(RepeatedPoints, TheScreenIsWhatAFullRedrawDraws) {
         EXPECT_EQ(shown, 1) << "batch " << i;
         EXPECT_EQ(seriesOnly, c.redraws[i] ? 1 : 0) << "batch " << i;
         chart->replot();
-        ExpectSamePixels(left, Render(), c.name);
+        EXPECT_EQ(testing_pixels::DifferentPixels(left, Render()), 0) << c.name << ", batch " << i;
     }
 }
 
