@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -184,10 +185,12 @@ TEST_P(ArenaBuffer, DrawsAsQCustomPlotsPixmapBuffer) {
 TEST(ArenaBufferShown, ABufferLeftOutComposesNothingAndComesBackWhenShown) {
     const QSize size(160, 90);
     ArenaPaintBuffer buffer(size, 1.0, std::make_shared<PixelArena>());
+    bool shows = true;
+    buffer.SetShows([&shows] { return shows; });
     QCPPaintBufferPixmap stock(size, 1.0);
     const QImage painted = Composed(buffer, size, 1.0);
     ASSERT_EQ(painted, Composed(stock, size, 1.0));
-    buffer.SetShown(false);
+    shows = false;
     QImage screen(size, QImage::Format_ARGB32_Premultiplied);
     screen.fill(QColor(240, 240, 240));
     const QImage blank = screen;
@@ -196,12 +199,85 @@ TEST(ArenaBufferShown, ABufferLeftOutComposesNothingAndComesBackWhenShown) {
         buffer.draw(&target);
     }
     EXPECT_EQ(screen, blank) << "a buffer left out drew";
-    buffer.SetShown(true);
+    shows = true;
     {
         QCPPainter target(&screen);
         buffer.draw(&target);
     }
     EXPECT_EQ(screen, painted);
+}
+
+// The bytes of `image`, all of them, are zero.
+bool AllZero(const QImage& image) {
+    const auto* bits = image.constBits();
+    return std::all_of(bits, bits + image.sizeInBytes(), [](uchar b) { return b == 0; });
+}
+
+TEST(PixelArena, OnlyMemoryNeverHandedOutIsReportedZero) {
+    std::uintptr_t first = 0;
+    {
+        PixelArena arena;
+        bool zeroed = false;
+        QImage image = arena.Take(QSize(200, 100), &zeroed);
+        EXPECT_TRUE(zeroed);
+        EXPECT_TRUE(AllZero(image));
+        first = Address(image);
+        image.fill(Qt::red); // the block goes with its image, and is kept for the next one
+    }
+    PixelArena next;
+    bool zeroed = true;
+    const QImage again = next.Take(QSize(200, 100), &zeroed);
+    ASSERT_EQ(Address(again), first);
+    EXPECT_FALSE(zeroed) << "memory painted before was reported zero";
+    // The rest of the kept block was never handed out.
+    const QImage beyond = next.Take(QSize(200, 100), &zeroed);
+    EXPECT_TRUE(zeroed);
+    EXPECT_TRUE(AllZero(beyond));
+}
+
+// A buffer whose layers have nothing to show, painted as a replot does, never writes its memory.
+TEST(ArenaBufferShown, ABufferWithNothingToShowLeavesItsMemoryUntouched) {
+    const QSize size(160, 90);
+    auto arena = std::make_shared<PixelArena>();
+    ArenaPaintBuffer empty(size, 1.0, arena);
+    empty.SetShows([] { return false; });
+    for (int replot = 0; replot < 3; ++replot) {
+        empty.clear(Qt::transparent);
+        delete empty.startPainting();
+        empty.donePainting();
+    }
+    // The next image the arena cuts would be the first one had the empty buffer taken none.
+    bool zeroed = false;
+    const QImage next = arena->Take(size, &zeroed);
+    EXPECT_TRUE(zeroed);
+    EXPECT_EQ(Address(next) % kHugePage, 0U) << "the empty buffer took an image";
+}
+
+// Whatever a buffer held before, clearing it to transparent and composing it shows what was
+// under it, whether its image is fresh memory, memory painted before, or none at all yet.
+TEST(ArenaBufferShown, ClearedToTransparentItComposesNothingWhateverItsMemoryHeld) {
+    const QSize size(160, 90);
+    {
+        PixelArena used; // leaves painted memory behind for the next block
+        used.Take(size).fill(Qt::green);
+    }
+    for (const bool paintFirst : {false, true}) {
+        ArenaPaintBuffer buffer(size, 1.0, std::make_shared<PixelArena>());
+        if (paintFirst) {
+            buffer.clear(Qt::blue);
+        }
+        buffer.clear(Qt::transparent);
+        delete buffer.startPainting(); // a layer that draws nothing
+        buffer.donePainting();
+        QImage screen(size, QImage::Format_ARGB32_Premultiplied);
+        screen.fill(QColor(240, 240, 240));
+        const QImage blank = screen;
+        {
+            QCPPainter target(&screen);
+            buffer.draw(&target);
+        }
+        EXPECT_EQ(screen, blank) << "painted first: " << paintFirst;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, ArenaBuffer, ::testing::Values(1.0, 1.25, 1.5, 2.0, 3.0));

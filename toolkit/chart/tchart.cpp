@@ -299,8 +299,9 @@ std::vector<std::vector<QCPLayer*>> TChart::BufferGroups() const {
 void TChart::ProvidePaintBuffers() {
     const auto needed = static_cast<qsizetype>(BufferGroups().size());
     const auto make = [this] {
-        return QSharedPointer<QCPAbstractPaintBuffer>(
-            new ArenaPaintBuffer(viewport().size(), mBufferDevicePixelRatio, m_pixels));
+        auto* buffer = new ArenaPaintBuffer(viewport().size(), mBufferDevicePixelRatio, m_pixels);
+        buffer->SetShows([this, buffer] { return BufferShows(buffer); });
+        return QSharedPointer<QCPAbstractPaintBuffer>(buffer);
     };
     for (auto& buffer : mPaintBuffers) {
         if (dynamic_cast<ArenaPaintBuffer*>(buffer.data()) == nullptr) {
@@ -312,10 +313,9 @@ void TChart::ProvidePaintBuffers() {
     }
 }
 
-void TChart::paintEvent(QPaintEvent* event) {
-    // A buffer whose layers have nothing visible on them (the overlay, most of the time) holds
-    // only transparent pixels, or what a part that has since been hidden drew: either way nothing
-    // to show.
+bool TChart::BufferShows(const QCPAbstractPaintBuffer* buffer) const {
+    // A layer has nothing to show (the overlay, most of the time) when it is hidden, or when each
+    // of its parts is hidden or empty.
     const auto shows = [](const QCPLayer* l) {
         const QList<QCPLayerable*> children = l->children();
         return l->visible() &&
@@ -331,15 +331,12 @@ void TChart::paintEvent(QPaintEvent* event) {
                    return selection == nullptr || selection->isActive();
                });
     };
+    const auto at = std::find_if(mPaintBuffers.cbegin(), mPaintBuffers.cend(),
+                                 [buffer](const auto& b) { return b.data() == buffer; });
     const auto groups = BufferGroups();
-    for (qsizetype i = 0; i < mPaintBuffers.size(); ++i) {
-        if (auto* buffer = dynamic_cast<ArenaPaintBuffer*>(mPaintBuffers.at(i).data())) {
-            const auto index = static_cast<std::size_t>(i);
-            buffer->SetShown(index >= groups.size() ||
-                             std::any_of(groups[index].cbegin(), groups[index].cend(), shows));
-        }
-    }
-    QCustomPlot::paintEvent(event);
+    const auto index = static_cast<std::size_t>(at - mPaintBuffers.cbegin());
+    return index >= groups.size() ||
+           std::any_of(groups[index].cbegin(), groups[index].cend(), shows);
 }
 
 void TChart::updateLayout() {

@@ -159,7 +159,6 @@ protected:
     void updateLayout() override;
     void draw(QCPPainter* painter) override;
     void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class ChartInteraction; // lays the chart out to keep a point under the pointer
@@ -194,6 +193,8 @@ private:
     // assigns them: the layers up to the first buffered one, each buffered layer, and the layers
     // after a buffered one.
     std::vector<std::vector<QCPLayer*>> BufferGroups() const;
+    // Whether the layers `buffer` holds have anything to show.
+    bool BufferShows(const QCPAbstractPaintBuffer* buffer) const;
     void ApplyRanges(const Ranges& ranges);
     bool AdjustTickCounts();
     QColor BackgroundColour() const;

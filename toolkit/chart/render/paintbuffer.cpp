@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <mutex>
@@ -54,9 +55,18 @@ public:
     uchar* Base() const { return m_base; }
     std::size_t Size() const { return m_size; }
 
+    // Hands out `bytes` at `offset`; returns whether they were never handed out before, and so
+    // are still the zero pages the system maps.
+    bool HandOut(std::size_t offset, std::size_t bytes) {
+        const bool fresh = offset >= m_handedOut;
+        m_handedOut = std::max(m_handedOut, offset + bytes);
+        return fresh;
+    }
+
 private:
     std::size_t m_size;
     uchar* m_base = nullptr;
+    std::size_t m_handedOut = 0; // the bytes from the base that images have been cut from
 };
 
 // The mapping of the block that went last, kept for the next block that fits in it: a chart that
@@ -113,8 +123,11 @@ struct PixelArena::Block {
     std::size_t used = 0;
 };
 
-QImage PixelArena::Take(const QSize& size) {
+QImage PixelArena::Take(const QSize& size, bool* zeroed) {
     constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
+    if (zeroed != nullptr) {
+        *zeroed = false;
+    }
     if (size.isEmpty()) {
         return QImage(size, kFormat);
     }
@@ -134,6 +147,10 @@ QImage PixelArena::Take(const QSize& size) {
         return QImage(size, kFormat); // no mapping: the image takes ordinary memory, if any
     }
     uchar* data = m_block->mapping->Base() + m_block->used;
+    const bool fresh = m_block->mapping->HandOut(m_block->used, bytes);
+    if (zeroed != nullptr) {
+        *zeroed = fresh;
+    }
     m_block->used += bytes;
     // The image holds its block while it lives.
     auto* holder = new std::shared_ptr<Block>(m_block);
@@ -148,30 +165,53 @@ ArenaPaintBuffer::ArenaPaintBuffer(const QSize& size, double devicePixelRatio,
     , m_arena(std::move(arena)) {}
 
 QCPPainter* ArenaPaintBuffer::startPainting() {
-    return new QCPPainter(&Image());
+    if (m_transparent && !Shows()) {
+        // The layers will draw nothing: the buffer stays as it is, transparent.
+        if (m_scratch.isNull()) {
+            m_scratch = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        }
+        return new QCPPainter(&m_scratch);
+    }
+    auto* painter = new QCPPainter(&Image()); // transparent, if all the buffer held was
+    m_transparent = false;
+    return painter;
 }
 
 void ArenaPaintBuffer::draw(QCPPainter* painter) const {
-    if (m_shown && painter != nullptr && painter->isActive() && !m_image.isNull()) {
+    if (!m_transparent && Shows() && painter != nullptr && painter->isActive() &&
+        !m_image.isNull()) {
         painter->drawImage(0, 0, m_image);
     }
 }
 
 void ArenaPaintBuffer::clear(const QColor& colour) {
+    if (colour.alpha() == 0) {
+        if (!m_transparent && !m_image.isNull()) {
+            m_image.fill(Qt::transparent);
+        }
+        m_transparent = true;
+        return;
+    }
     Image().fill(colour);
+    m_transparent = false;
 }
 
 void ArenaPaintBuffer::reallocateBuffer() {
     setInvalidated();
-    m_image = QImage(); // the next clear or painting takes an image of the new size
+    m_image = QImage(); // the next painting takes an image of the new size
+    m_transparent = true;
 }
 
 QImage& ArenaPaintBuffer::Image() {
     // As QCustomPlot sizes its own buffers: the logical size scaled, each side rounded.
     const QSize pixels = mSize * mDevicePixelRatio;
     if (m_image.isNull() || m_image.size() != pixels) {
-        m_image = m_arena->Take(pixels);
+        bool zeroed = false;
+        m_image = m_arena->Take(pixels, &zeroed);
         m_image.setDevicePixelRatio(mDevicePixelRatio);
+        if (m_transparent && !zeroed && !m_image.isNull()) {
+            m_image.fill(Qt::transparent);
+        }
     }
     return m_image;
 }

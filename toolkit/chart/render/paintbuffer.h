@@ -16,7 +16,9 @@
 #include <QSize>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace toolkit {
 
@@ -28,25 +30,34 @@ public:
     // The images a block is made for: one per buffer of a chart.
     static constexpr int kImagesPerBlock = 3;
 
-    // A blank (uninitialised) image of `size` pixels in ARGB32_Premultiplied, cut from the current
-    // block when it has room for one of that many bytes, else from a new block. A null image when
-    // the memory cannot be had.
-    QImage Take(const QSize& size);
+    // A blank image of `size` pixels in ARGB32_Premultiplied, cut from the current block when it
+    // has room for one of that many bytes, else from a new block. A null image when the memory
+    // cannot be had. Its pixels are uninitialised, unless `zeroed` is given and set: memory never
+    // handed out before is as the system maps it, all zero (transparent).
+    QImage Take(const QSize& size, bool* zeroed = nullptr);
 
 private:
     struct Block;
     std::shared_ptr<Block> m_block;
 };
 
-// A paint buffer of QCustomPlot whose image comes from a PixelArena, allocated when first
-// cleared or painted rather than when made.
+// A paint buffer of QCustomPlot whose image comes from a PixelArena, taken when first painted
+// rather than when made.
+//
+// The buffer knows when all it holds is transparent (as it is when made, and after a clear to
+// transparent): clearing it again then writes nothing, and an image of fresh memory, zero already,
+// is not cleared at all. While its layers have nothing to show, painting them is not even begun
+// on the image, and draw() leaves it out of the repaint rather than blending in a screenful of
+// transparent pixels. So a buffer that stays empty (the overlay's, most of the time) never
+// touches its memory, and the first drawing of the series writes only the pixels of their lines.
 class ArenaPaintBuffer : public QCPAbstractPaintBuffer {
 public:
     ArenaPaintBuffer(const QSize& size, double devicePixelRatio, std::shared_ptr<PixelArena> arena);
 
-    // Whether draw() composes the image: a buffer whose layers hold nothing to show is left out
-    // of the repaint rather than blended in as a screenful of transparent pixels.
-    void SetShown(bool shown) { m_shown = shown; }
+    // Tells whether the buffer's layers have anything to show now; without one, they always have.
+    // A layer that has nothing to show must draw nothing: what it draws while the test says so
+    // may be lost.
+    void SetShows(std::function<bool()> shows) { m_shows = std::move(shows); }
 
     // reimplemented virtual methods:
     QCPPainter* startPainting() override;
@@ -57,12 +68,16 @@ protected:
     void reallocateBuffer() override;
 
 private:
-    // The image, taken from the arena if it has none of the current size.
+    // The image, taken from the arena if it has none of the current size, transparent if the
+    // buffer's content is.
     QImage& Image();
+    bool Shows() const { return !m_shows || m_shows(); }
 
     std::shared_ptr<PixelArena> m_arena;
+    std::function<bool()> m_shows;
     QImage m_image;
-    bool m_shown = true;
+    QImage m_scratch;          // what painting a buffer with nothing to show goes to
+    bool m_transparent = true; // all the buffer holds is transparent
 };
 
 } // namespace toolkit
