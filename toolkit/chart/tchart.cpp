@@ -8,6 +8,7 @@
 #include "toolkit/chart/interaction/chartshortcuts.h"
 #include "toolkit/chart/interaction/overlaypart.h"
 #include "toolkit/chart/render/plainticker.h"
+#include "toolkit/chart/render/textpicture.h"
 #include "toolkit/chart/settings/chartfont.h"
 #include "toolkit/chart/tlineseries.h"
 
@@ -68,6 +69,15 @@ public:
     QSize minimumOuterSizeHint() const override { return Measured().minimum; }
     QSize maximumOuterSizeHint() const override { return Measured().maximum; }
 
+protected:
+    // reimplemented virtual methods:
+    // As a stock text element draws, from a picture of the last drawing where it can be.
+    void draw(QCPPainter* painter) override {
+        painter->setFont(mainFont());
+        painter->setPen(QPen(mainTextColor()));
+        m_picture.Draw(*painter, mRect, mTextFlags, mText, &mTextBoundingRect);
+    }
+
 private:
     struct Measure {
         QString text;
@@ -87,6 +97,7 @@ private:
     }
 
     mutable std::optional<Measure> m_measure;
+    TextPicture m_picture;
 };
 
 } // namespace
@@ -520,7 +531,9 @@ void TChart::StyleAxes() {
 
 void TChart::AttachSeries(TLineSeries* series) {
     m_series.append(series);
-    m_legend->addItem(new LegendRow(m_legend, series));
+    m_legend->addItem(new LegendRow(m_legend, series, [series](QCPPainter* p, const QRectF& r) {
+        series->DrawLegendIcon(p, r);
+    }));
 }
 
 void TChart::DetachSeries(TLineSeries* series) {
