@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -186,7 +187,12 @@ TEST(ArenaBufferShown, ABufferLeftOutComposesNothingAndComesBackWhenShown) {
     const QSize size(160, 90);
     ArenaPaintBuffer buffer(size, 1.0, std::make_shared<PixelArena>());
     bool shows = true;
-    buffer.SetShows([&shows] { return shows; });
+    buffer.SetContentArea([&shows, size]() -> std::optional<QRect> {
+        if (!shows) {
+            return std::nullopt;
+        }
+        return QRect(QPoint(0, 0), size);
+    });
     QCPPaintBufferPixmap stock(size, 1.0);
     const QImage painted = Composed(buffer, size, 1.0);
     ASSERT_EQ(painted, Composed(stock, size, 1.0));
@@ -240,7 +246,7 @@ TEST(ArenaBufferShown, ABufferWithNothingToShowLeavesItsMemoryUntouched) {
     const QSize size(160, 90);
     auto arena = std::make_shared<PixelArena>();
     ArenaPaintBuffer empty(size, 1.0, arena);
-    empty.SetShows([] { return false; });
+    empty.SetContentArea([]() -> std::optional<QRect> { return std::nullopt; });
     for (int replot = 0; replot < 3; ++replot) {
         empty.clear(Qt::transparent);
         delete empty.startPainting();
@@ -278,6 +284,37 @@ TEST(ArenaBufferShown, ClearedToTransparentItComposesNothingWhateverItsMemoryHel
         }
         EXPECT_EQ(screen, blank) << "painted first: " << paintFirst;
     }
+}
+
+// A buffer whose layers draw in part of it only is cleared and composed there, and what it held
+// where its layers drew before is cleared too when they move.
+TEST_P(ArenaBuffer, APartOfTheBufferComposesAsTheWhole) {
+    const double ratio = GetParam();
+    const QSize size(160, 90);
+    QRect area(0, 0, 130, 85); // holds all that Composed() paints
+    QCPPaintBufferPixmap stock(size, ratio);
+    ArenaPaintBuffer ours(size, ratio, std::make_shared<PixelArena>());
+    ours.SetContentArea([&area]() -> std::optional<QRect> { return area; });
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        EXPECT_EQ(Composed(ours, size, ratio), Composed(stock, size, ratio)) << "cycle " << cycle;
+    }
+    // The layers move to the right: the next replot clears what they drew on the left.
+    const auto paintRight = [&size, ratio](QCPAbstractPaintBuffer& buffer) {
+        buffer.clear(Qt::transparent);
+        QCPPainter* painter = buffer.startPainting();
+        painter->fillRect(QRectF(140, 60, 15, 20), Qt::darkCyan);
+        delete painter;
+        buffer.donePainting();
+        QImage screen(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        screen.setDevicePixelRatio(ratio);
+        screen.fill(QColor(240, 240, 240));
+        QCPPainter target(&screen);
+        buffer.draw(&target);
+        target.end();
+        return screen;
+    };
+    area = QRect(135, 55, 25, 35);
+    EXPECT_EQ(paintRight(ours), paintRight(stock));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, ArenaBuffer, ::testing::Values(1.0, 1.25, 1.5, 2.0, 3.0));

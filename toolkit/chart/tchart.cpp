@@ -311,7 +311,7 @@ void TChart::ProvidePaintBuffers() {
     const auto needed = static_cast<qsizetype>(BufferGroups().size());
     const auto make = [this] {
         auto* buffer = new ArenaPaintBuffer(viewport().size(), mBufferDevicePixelRatio, m_pixels);
-        buffer->SetShows([this, buffer] { return BufferShows(buffer); });
+        buffer->SetContentArea([this, buffer] { return BufferContent(buffer); });
         return QSharedPointer<QCPAbstractPaintBuffer>(buffer);
     };
     for (auto& buffer : mPaintBuffers) {
@@ -324,30 +324,44 @@ void TChart::ProvidePaintBuffers() {
     }
 }
 
-bool TChart::BufferShows(const QCPAbstractPaintBuffer* buffer) const {
-    // A layer has nothing to show (the overlay, most of the time) when it is hidden, or when each
-    // of its parts is hidden or empty.
-    const auto shows = [](const QCPLayer* l) {
-        const QList<QCPLayerable*> children = l->children();
-        return l->visible() &&
-               std::any_of(children.cbegin(), children.cend(), [](const QCPLayerable* c) {
-                   if (!c->realVisibility()) {
-                       return false;
-                   }
-                   if (const auto* part = dynamic_cast<const OverlayPart*>(c)) {
-                       return !part->Empty();
-                   }
-                   // QCustomPlot's own selection rectangle draws only while it is dragged.
-                   const auto* selection = qobject_cast<const QCPSelectionRect*>(c);
-                   return selection == nullptr || selection->isActive();
-               });
-    };
+std::optional<QRect> TChart::BufferContent(const QCPAbstractPaintBuffer* buffer) const {
+    const QRect everywhere(QPoint(0, 0), viewport().size());
     const auto at = std::find_if(mPaintBuffers.cbegin(), mPaintBuffers.cend(),
                                  [buffer](const auto& b) { return b.data() == buffer; });
     const auto groups = BufferGroups();
     const auto index = static_cast<std::size_t>(at - mPaintBuffers.cbegin());
-    return index >= groups.size() ||
-           std::any_of(groups[index].cbegin(), groups[index].cend(), shows);
+    if (index >= groups.size()) {
+        return everywhere;
+    }
+    // A layer has nothing to show (the overlay, most of the time) when it is hidden, or when each
+    // of its parts is hidden or empty. A series draws in the plot area alone; anything else may
+    // draw anywhere.
+    std::optional<QRect> area;
+    for (const QCPLayer* l : groups[index]) {
+        if (!l->visible()) {
+            continue;
+        }
+        for (const QCPLayerable* c : l->children()) {
+            if (!c->realVisibility()) {
+                continue;
+            }
+            if (const auto* part = dynamic_cast<const OverlayPart*>(c); part && part->Empty()) {
+                continue;
+            }
+            // QCustomPlot's own selection rectangle draws only while it is dragged.
+            if (const auto* selection = qobject_cast<const QCPSelectionRect*>(c);
+                selection && !selection->isActive()) {
+                continue;
+            }
+            const QRect drawn =
+                qobject_cast<const TLineSeries*>(c) != nullptr ? PlotArea() : everywhere;
+            area = area ? *area | drawn : drawn;
+            if (*area == everywhere) {
+                return area;
+            }
+        }
+    }
+    return area;
 }
 
 void TChart::updateLayout() {

@@ -45,6 +45,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace toolkit {
@@ -193,8 +194,8 @@ private:
     // assigns them: the layers up to the first buffered one, each buffered layer, and the layers
     // after a buffered one.
     std::vector<std::vector<QCPLayer*>> BufferGroups() const;
-    // Whether the layers `buffer` holds have anything to show.
-    bool BufferShows(const QCPAbstractPaintBuffer* buffer) const;
+    // Where the layers `buffer` holds can draw now; nothing when they have nothing to show.
+    std::optional<QRect> BufferContent(const QCPAbstractPaintBuffer* buffer) const;
     void ApplyRanges(const Ranges& ranges);
     bool AdjustTickCounts();
     QColor BackgroundColour() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -165,41 +166,74 @@ ArenaPaintBuffer::ArenaPaintBuffer(const QSize& size, double devicePixelRatio,
     , m_arena(std::move(arena)) {}
 
 QCPPainter* ArenaPaintBuffer::startPainting() {
-    if (m_transparent && !Shows()) {
+    const std::optional<QRect> content = Content();
+    if (!content && m_dirty.isEmpty()) {
         // The layers will draw nothing: the buffer stays as it is, transparent.
         if (m_scratch.isNull()) {
             m_scratch = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
         }
         return new QCPPainter(&m_scratch);
     }
-    auto* painter = new QCPPainter(&Image()); // transparent, if all the buffer held was
-    m_transparent = false;
+    auto* painter = new QCPPainter(&Image());
+    if (content) {
+        m_dirty |= DevicePixels(*content);
+    }
     return painter;
 }
 
 void ArenaPaintBuffer::draw(QCPPainter* painter) const {
-    if (!m_transparent && Shows() && painter != nullptr && painter->isActive() &&
-        !m_image.isNull()) {
+    if (m_dirty.isEmpty() || !Content() || painter == nullptr || !painter->isActive() ||
+        m_image.isNull()) {
+        return;
+    }
+    if (m_dirty == m_image.rect() || mDevicePixelRatio != 1.0) {
         painter->drawImage(0, 0, m_image);
+    } else {
+        // Only where the image may hold anything: the rest is transparent and would change
+        // nothing. (At other ratios the part's logical place is not whole.)
+        painter->drawImage(m_dirty.topLeft(), m_image, m_dirty);
     }
 }
 
 void ArenaPaintBuffer::clear(const QColor& colour) {
-    if (colour.alpha() == 0) {
-        if (!m_transparent && !m_image.isNull()) {
-            m_image.fill(Qt::transparent);
-        }
-        m_transparent = true;
+    if (colour.alpha() != 0) {
+        Image().fill(colour);
+        m_dirty = m_image.rect();
         return;
     }
-    Image().fill(colour);
-    m_transparent = false;
+    if (m_dirty.isEmpty() || m_image.isNull()) {
+        m_dirty = QRect();
+        return;
+    }
+    if (m_dirty == m_image.rect()) {
+        m_image.fill(Qt::transparent);
+    } else {
+        const auto bytes = static_cast<std::size_t>(m_dirty.width()) * 4;
+        for (int y = m_dirty.top(); y <= m_dirty.bottom(); ++y) {
+            std::memset(m_image.scanLine(y) + std::size_t{4} * m_dirty.left(), 0, bytes);
+        }
+    }
+    m_dirty = QRect();
 }
 
 void ArenaPaintBuffer::reallocateBuffer() {
     setInvalidated();
     m_image = QImage(); // the next painting takes an image of the new size
-    m_transparent = true;
+    m_dirty = QRect();
+}
+
+std::optional<QRect> ArenaPaintBuffer::Content() const {
+    if (!m_contentArea) {
+        return QRect(QPoint(0, 0), mSize);
+    }
+    return m_contentArea();
+}
+
+QRect ArenaPaintBuffer::DevicePixels(const QRect& area) const {
+    const QRect device =
+        QRectF(QPointF(area.topLeft()) * mDevicePixelRatio, QSizeF(area.size()) * mDevicePixelRatio)
+            .toAlignedRect();
+    return device & QRect(QPoint(0, 0), mSize * mDevicePixelRatio);
 }
 
 QImage& ArenaPaintBuffer::Image() {
@@ -209,9 +243,10 @@ QImage& ArenaPaintBuffer::Image() {
         bool zeroed = false;
         m_image = m_arena->Take(pixels, &zeroed);
         m_image.setDevicePixelRatio(mDevicePixelRatio);
-        if (m_transparent && !zeroed && !m_image.isNull()) {
+        if (!zeroed && !m_image.isNull()) {
             m_image.fill(Qt::transparent);
         }
+        m_dirty = QRect();
     }
     return m_image;
 }

@@ -13,11 +13,13 @@
 #include <qcustomplot.h>
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace toolkit {
@@ -44,20 +46,26 @@ private:
 // A paint buffer of QCustomPlot whose image comes from a PixelArena, taken when first painted
 // rather than when made.
 //
-// The buffer knows when all it holds is transparent (as it is when made, and after a clear to
-// transparent): clearing it again then writes nothing, and an image of fresh memory, zero already,
-// is not cleared at all. While its layers have nothing to show, painting them is not even begun
-// on the image, and draw() leaves it out of the repaint rather than blending in a screenful of
-// transparent pixels. So a buffer that stays empty (the overlay's, most of the time) never
-// touches its memory, and the first drawing of the series writes only the pixels of their lines.
+// The buffer keeps the part of its image that may hold anything but transparent pixels: the area
+// its layers could draw in, gathered over every painting since the last clear (nothing, when the
+// buffer is made). Clearing to transparent writes only that part, and an image of fresh memory,
+// zero already, is not cleared at all; draw() composes only that part. While its layers have
+// nothing to show, painting them is not even begun on the image, and draw() leaves the buffer out
+// of the repaint. So a buffer that stays empty (the overlay's, most of the time) never touches its
+// memory, and the series' buffer, whose layer draws only in the plot area, is cleared and
+// composed there alone.
 class ArenaPaintBuffer : public QCPAbstractPaintBuffer {
 public:
+    // Where the buffer's layers can draw now, in the buffer's logical coordinates: nothing when
+    // they have nothing to show.
+    using ContentArea = std::function<std::optional<QRect>()>;
+
     ArenaPaintBuffer(const QSize& size, double devicePixelRatio, std::shared_ptr<PixelArena> arena);
 
-    // Tells whether the buffer's layers have anything to show now; without one, they always have.
-    // A layer that has nothing to show must draw nothing: what it draws while the test says so
-    // may be lost.
-    void SetShows(std::function<bool()> shows) { m_shows = std::move(shows); }
+    // Without an area the layers may draw anywhere, always. Layers must draw nothing outside the
+    // area they are given, and nothing at all while they have nothing to show: what they draw
+    // there may be lost.
+    void SetContentArea(ContentArea area) { m_contentArea = std::move(area); }
 
     // reimplemented virtual methods:
     QCPPainter* startPainting() override;
@@ -68,16 +76,17 @@ protected:
     void reallocateBuffer() override;
 
 private:
-    // The image, taken from the arena if it has none of the current size, transparent if the
-    // buffer's content is.
+    // The image, taken from the arena if it has none of the current size (transparent then).
     QImage& Image();
-    bool Shows() const { return !m_shows || m_shows(); }
+    std::optional<QRect> Content() const;
+    // `area` in device pixels of the image.
+    QRect DevicePixels(const QRect& area) const;
 
     std::shared_ptr<PixelArena> m_arena;
-    std::function<bool()> m_shows;
+    ContentArea m_contentArea;
     QImage m_image;
-    QImage m_scratch;          // what painting a buffer with nothing to show goes to
-    bool m_transparent = true; // all the buffer holds is transparent
+    QImage m_scratch; // what painting a buffer with nothing to show goes to
+    QRect m_dirty;    // in device pixels: outside it, every pixel of the image is transparent
 };
 
 } // namespace toolkit
