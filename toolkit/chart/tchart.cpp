@@ -7,6 +7,7 @@
 #include "toolkit/chart/interaction/chartmenu.h"
 #include "toolkit/chart/interaction/chartshortcuts.h"
 #include "toolkit/chart/interaction/overlaypart.h"
+#include "toolkit/chart/render/dottedgrid.h"
 #include "toolkit/chart/render/plainticker.h"
 #include "toolkit/chart/render/textpicture.h"
 #include "toolkit/chart/settings/chartfont.h"
@@ -517,6 +518,7 @@ void TChart::StyleAxes() {
     rect->setMargins(QMargins(0, 1, 1, 0));
     const QPen black(Qt::black, 1, Qt::SolidLine, Qt::SquareCap);
     for (QCPAxis* axis : {xAxis, yAxis}) {
+        DottedGrid::Install(*axis);
         axis->setTicker(QSharedPointer<PlainTicker>::create());
         axis->setBasePen(black);
         axis->setTickPen(black);

@@ -80,6 +80,7 @@ std::optional<RasterLines> RasterLines::For(QPainter& painter) {
     target.m_dy = transform.dy();
     // The stroker's bounds for clipping in floating point, around the whole device.
     const QRect device = image->rect();
+    target.m_device = device;
     target.m_minX = device.left() - 1;
     target.m_maxX = device.right() + 2;
     target.m_minY = device.top() - 1;
@@ -101,6 +102,37 @@ void RasterLines::Draw(const QLine* lines, int count, const QColor& colour) {
     for (int i = 0; i < count; ++i) {
         DrawLine(lines[i]);
     }
+}
+
+bool RasterLines::DrawDotted(const QLine& line, const QColor& colour) {
+    if (!Opaque(colour)) {
+        throw std::invalid_argument("RasterLines::DrawDotted: the colour is not opaque");
+    }
+    if ((line.x1() != line.x2() && line.y1() != line.y2()) || !Whole(m_dx) || !Whole(m_dy)) {
+        return false;
+    }
+    const auto dx = static_cast<int>(m_dx);
+    const auto dy = static_cast<int>(m_dy);
+    const QPoint from = line.p1() + QPoint(dx, dy);
+    const QPoint to = line.p2() + QPoint(dx, dy);
+    // Where the stroker clips a line to the device first, its pattern starts at the clipped end.
+    if (!m_device.contains(from) || !m_device.contains(to)) {
+        return false;
+    }
+    m_colour = qPremultiply(colour.rgba64()).toArgb32();
+    const bool vertical = from.x() == to.x();
+    const int start = vertical ? from.y() : from.x();
+    const int end = vertical ? to.y() : to.x();
+    const int step = end >= start ? 3 : -3;
+    const int count = std::abs(end - start) / 3;
+    for (int i = 0, at = start; i <= count; ++i, at += step) {
+        if (vertical) {
+            Plot(from.x(), at);
+        } else {
+            Plot(at, from.y());
+        }
+    }
+    return true;
 }
 
 void RasterLines::DrawLine(const QLine& line) {

@@ -50,6 +50,14 @@ public:
     // Precondition: Opaque(colour), else std::invalid_argument (a translucent colour blends).
     void Draw(const QLine* lines, int count, const QColor& colour);
 
+    // Draws `line` (in the painter's logical coordinates) as painter.drawLine(line) with
+    // QPen(colour, 1, Qt::DotLine, Qt::SquareCap) would, when it is horizontal or vertical and lies
+    // wholly inside the image on whole device pixels: the pixels of the line a multiple of three
+    // from its first end (that end, the pixel three on, and so on as far as the other end), those
+    // inside the clip. Draws nothing and returns false for any other line
+    // (and false, with std::invalid_argument, for a colour that is not Opaque()).
+    bool DrawDotted(const QLine& line, const QColor& colour);
+
     // The device pixels written to: the image's rectangle, clipped.
     const QRect& Clip() const { return m_clip; }
 
@@ -71,6 +79,7 @@ private:
     std::uint32_t* m_pixels = nullptr;
     std::int64_t m_stride = 0; // pixels per line
     QRect m_clip;
+    QRect m_device;  // the image's rectangle
     double m_dx = 0; // the translation from logical coordinates to device pixels
     double m_dy = 0;
     double m_minX = 0; // the floating-point clip bounds
