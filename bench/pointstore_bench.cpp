@@ -104,27 +104,37 @@ void BM_MemoryAfterClicks(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryAfterClicks)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// One more run of 629 Adds into a store already holding range(0) runs. The store is rebuilt
-// (untimed) whenever it has grown by a tenth, so the measured size stays near the nominal one.
+// One more run of 629 Adds into a store already holding range(0) runs: the program's press
+// range(0) + 1. With no runs before, every point goes at the end (press 1); after that each lands
+// right after its equal abscissae of the earlier runs. The store is rebuilt (untimed) whenever it
+// has grown by a tenth, so the measured size stays near the nominal one.
 void BM_AddRun(benchmark::State& state) {
     const int runs = static_cast<int>(state.range(0));
     const int rebuildAfter = std::max(1, runs / 10);
     PointStore store = StoreWithRuns(runs);
     int added = 0;
+    // The size of the store as the last timed run left it, before any rebuild.
+    const auto note = [&] {
+        state.counters["points"] = store.Count();
+        state.counters["bytes_per_point"] =
+            static_cast<double>(store.MemoryBytes()) / store.Count();
+    };
     for (auto _ : state) {
         AddRun(store);
         if (++added == rebuildAfter) {
             state.PauseTiming();
+            note();
             store = StoreWithRuns(runs);
             added = 0;
             state.ResumeTiming();
         }
     }
+    if (added > 0) {
+        note();
+    }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(Run().xs.size()));
-    state.counters["points"] = store.Count();
-    state.counters["bytes_per_point"] = static_cast<double>(store.MemoryBytes()) / store.Count();
 }
-BENCHMARK(BM_AddRun)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddRun)->Arg(0)->Arg(1)->Arg(9)->Arg(100)->Arg(999)->Unit(benchmark::kMicrosecond);
 
 // The same 629 points in an order of no pattern, so that no Add follows from the one before:
 // what an insertion costs when the store has to find every place from its root.

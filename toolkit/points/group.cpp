@@ -137,9 +137,7 @@ void CommitPoint(Group& g, int off, double x, double y, InsertStorage& s) noexce
         auto carried = PopBack(g.pages[p], count);
         InsertIntoPage(g.pages[p], count - 1, off & kPageMask, x, y);
         for (++p; (count = g.PageSize(p)) == kPagePoints; ++p) {
-            const auto next = PopBack(g.pages[p], count);
-            InsertIntoPage(g.pages[p], count - 1, 0, carried.first, carried.second);
-            carried = next;
+            carried = PassOn(g.pages[p], carried.first, carried.second);
         }
         InsertIntoPage(g.pages[p], count, 0, carried.first, carried.second);
     }

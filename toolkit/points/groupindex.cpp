@@ -16,6 +16,10 @@ int PointStore::Impl::Insert(double x, double y, std::string_view label, TColor 
         MoveFinger(0, x, 0, 0, false);
         return 0;
     }
+    const Group& last = groups.back();
+    if (x >= last.X(last.size - 1) && Append(x, y, label, colour)) {
+        return count - 1;
+    }
     int g = 0;
     int off = 0;
     int start = 0;
@@ -34,6 +38,49 @@ int PointStore::Impl::Insert(double x, double y, std::string_view label, TColor 
     }
     MoveFinger(pos, x, g, start, followed);
     return pos;
+}
+
+bool PointStore::Impl::Append(double x, double y, std::string_view label, TColor c) noexcept {
+    const int g = static_cast<int>(groups.size()) - 1;
+    Group& grp = groups[g];
+    if (!label.empty() || grp.Full() || grp.RunColour(std::max(grp.runCount - 1, 0)) != c) {
+        return false;
+    }
+    // Into the last page, after its points: the same as CommitInsert at the group's end, less
+    // what an insertion there never needs.
+    const int off = grp.size;
+    const int n = off - (grp.pageCount - 1) * kPagePoints;
+    Page& page = grp.pages[grp.pageCount - 1];
+    page.Set(n, x, y);
+    NoteArrival(page, n, n);
+    bool newMin = false;
+    bool newMax = false;
+    if (!IsFinite(y)) {
+        ++grp.nonFinite;
+    } else {
+        const bool hadFinite = grp.HasFinite();
+        newMin = !hadFinite || y < grp.minY;
+        newMax = !hadFinite || y > grp.maxY;
+        if (newMin) {
+            grp.minY = y;
+            grp.minOffset = static_cast<std::uint16_t>(off);
+        }
+        if (newMax) {
+            grp.maxY = y;
+            grp.maxOffset = static_cast<std::uint16_t>(off);
+        }
+    }
+    ++grp.size;
+    const int pos = count++;
+    UpdateLeaf(g, newMin, newMax);
+    NoteY(y);
+    // The finger's x is not above the last x, so an Add here follows on from it.
+    finger.step = pos - finger.pos;
+    finger.pos = pos;
+    finger.x = x;
+    finger.group = g;
+    finger.start = pos - off;
+    return true;
 }
 
 bool PointStore::Impl::FindFromFinger(double x, int& g, int& off, int& start) const {

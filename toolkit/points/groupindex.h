@@ -50,6 +50,10 @@ struct PointStore::Impl {
     double maxY = 0;
 
     int Insert(double x, double y, std::string_view label, TColor colour);
+    // Puts a point whose x is not below the last one's after it, into the room of the last page,
+    // when that needs no allocation and no new colour run or label: no search, nothing shifted,
+    // nothing that can throw. False, with nothing changed, when it does not apply.
+    bool Append(double x, double y, std::string_view label, TColor c) noexcept;
     void InsertInGroup(int g, int off, double x, double y, std::string_view label, TColor c);
     void InsertFirst(double x, double y, std::string_view label, TColor c);
     void SplitAndInsert(int g, int off, double x, double y, std::string_view label, TColor c);

@@ -67,18 +67,23 @@ struct Extremes {
     bool any = false;
     int minOffset = 0;
     int maxOffset = 0;
-    double minY = 0;
-    double maxY = 0;
+    // An empty range while nothing is taken, so that no y lies inside it.
+    double minY = std::numeric_limits<double>::infinity();
+    double maxY = -std::numeric_limits<double>::infinity();
 
     // Takes in offsets [from, to) of the page, walking the ring in its one or two contiguous
-    // stretches.
+    // stretches. A y inside [minY, maxY] changes nothing, and most do: they are passed over
+    // with two comparisons (NaN fails both and goes the long way, to be left out there).
     void Take(const Page& p, int from, int to) noexcept {
         while (from < to) {
             const int ring = (p.head + from) & kPageMask;
             const int n = std::min(to - from, kPagePoints - ring);
             const double* pair = p.data.get() + 2 * ring;
             for (int k = 0; k < n; ++k) {
-                Take(pair[2 * k + 1], from + k);
+                const double y = pair[2 * k + 1];
+                if (!(y >= minY && y <= maxY)) {
+                    Take(y, from + k);
+                }
             }
             from += n;
         }
@@ -216,6 +221,40 @@ inline std::pair<double, double> PopBack(Page& p, int count) noexcept {
         Recover(p, count - 1, std::min(kRecoveredBack, count - 1));
     }
     return {x, y};
+}
+
+// A full page takes (x, y) as its first point and gives up its last, which it returns: the ring
+// turns back by one and the new point takes the slot the last one leaves. The same as PopBack
+// and then InsertIntoPage at offset 0, without their general cases: this is the step of every
+// full page that a point is handed on through.
+inline std::pair<double, double> PassOn(Page& p, double x, double y) noexcept {
+    const int slot = (p.head - 1) & kPageMask;
+    double* pair = p.data.get() + 2 * slot;
+    const std::pair<double, double> last{pair[0], pair[1]};
+    // The last point leaves the loose back, else the covered points (before the slot is reused:
+    // Recover reads the points that stay).
+    if (p.back > 0) {
+        --p.back;
+    } else if (p.front == kPagePoints) {
+        --p.front;
+    } else {
+        Recover(p, kPagePoints - 1, kRecoveredBack);
+    }
+    p.nonFinite = static_cast<std::uint16_t>(p.nonFinite + (IsFinite(last.second) ? 0 : -1) +
+                                             (IsFinite(y) ? 0 : 1));
+    pair[0] = x;
+    pair[1] = y;
+    p.head = static_cast<std::uint8_t>(slot);
+    p.firstX = x;
+    // The new point joins the loose front; the covered points all move up one.
+    ++p.front;
+    p.minOffset = static_cast<std::uint8_t>(p.minOffset + 1);
+    p.maxOffset = static_cast<std::uint8_t>(p.maxOffset + 1);
+    if (p.front > kLooseFront) {
+        Cover(p, 0, p.front);
+        p.front = 0;
+    }
+    return last;
 }
 
 } // namespace toolkit::points
