@@ -157,12 +157,14 @@ struct AscendingCase {
     std::vector<Point> (*points)();
 };
 
-// Sampling runs of the program's shape: x from -pi in steps of 0.01 while x <= pi.
-std::vector<Point> SamplingRuns(int runs, double (*y)(double)) {
+// Sampling runs of the program's shape: x from -pi in steps of 0.01 while x <= pi; y of the
+// k-th point of a run.
+std::vector<Point> SamplingRuns(int runs, double (*y)(int k, double x)) {
     std::vector<Point> points;
     for (int r = 0; r < runs; ++r) {
-        for (double x = -kPi; x <= kPi; x += 0.01) {
-            points.push_back(Plain(x, y(x)));
+        int k = 0;
+        for (double x = -kPi; x <= kPi; x += 0.01, ++k) {
+            points.push_back(Plain(x, y(k, x)));
         }
     }
     return points;
@@ -281,12 +283,29 @@ const AscendingCase kCases[] = {
     // through full pages and splits of full groups.
     {"twin_runs",
      [] {
-         return SamplingRuns(24, [](double x) { return std::exp(std::sin(2 * x)); });
+         return SamplingRuns(24, [](int, double x) { return std::exp(std::sin(2 * x)); });
      }},
     // The same with y rising along each run, so that a page's last point is its largest y.
     {"twin_runs_rising_y",
      [] {
-         return SamplingRuns(16, [](double x) { return x; });
+         return SamplingRuns(16, [](int, double x) { return x; });
+     }},
+    // The same with NaN and infinite y at some abscissae, handed on through full pages.
+    {"twin_runs_non_finite_y",
+     [] {
+         return SamplingRuns(16, [](int k, double x) {
+             return k % 37 == 5 ? kNaN : (k % 53 == 7 ? -kInf : std::sin(x));
+         });
+     }},
+    // A single infinite y in the middle of groups of finite ones, away from any page's start.
+    {"one_infinite_y",
+     [] {
+         std::vector<Point> points;
+         for (int i = 0; i < 3 * kGroupPoints; ++i) {
+             const bool odd = i == 3 * kGroupPoints / 2 + 17;
+             points.push_back(Plain(static_cast<double>(i), odd ? kInf : std::sin(i * 0.01)));
+         }
+         return points;
      }},
     // Twin runs in which every 50th point goes back three steps before the run goes on.
     {"twin_runs_stepping_back",
