@@ -160,12 +160,19 @@ void PointStore::Impl::MoveFinger(int pos, double x, int g, int start, bool foll
 
 void PointStore::Impl::InsertInGroup(int g, int off, double x, double y, std::string_view label,
                                      TColor c) {
-    InsertStorage s = PrepareInsert(groups[g], off, label, c);
     const Group& grp = groups[g];
     const bool hadFinite = grp.HasFinite();
     const double minY = grp.minY;
     const double maxY = grp.maxY;
-    CommitInsert(groups[g], off, x, y, c, s);
+    if (label.empty() && !grp.Full() && grp.Uniform() && grp.colour == c && grp.labelCount == 0) {
+        // The common case, a series of one colour without labels: no page, run or label to
+        // allocate or edit, only the point to place.
+        InsertStorage none;
+        CommitPoint(groups[g], off, x, y, none);
+    } else {
+        InsertStorage s = PrepareInsert(grp, off, label, c);
+        CommitInsert(groups[g], off, x, y, c, s);
+    }
     ++count;
     const bool finite = IsFinite(y);
     UpdateLeaf(g, finite && (!hadFinite || y < minY), finite && (!hadFinite || y > maxY));
