@@ -29,6 +29,9 @@
 // lets each later page of the group pass its last point on to the front of the next, O(1) per
 // page since they are rings. When the group's last page is full a new page is added; a group
 // that would exceed kMaxPages splits into two by handing over page pointers, with no copying.
+// Runs of ascending x take two shortcuts: a point at or beyond the last x goes straight into the
+// last page's room, and one whose x is not below the previous Add's is looked for from where
+// that one went (the finger in groupindex.h) rather than from the root.
 //
 // Memory. Pages are never resized, moved or freed while the store lives, and they are all the
 // same size: the allocator reuses nothing and leaves no gaps between them, so the resident cost
