@@ -10,6 +10,7 @@
 #include "toolkit/chart/render/dottedgrid.h"
 #include "toolkit/chart/render/plainticker.h"
 #include "toolkit/chart/render/textpicture.h"
+#include "toolkit/chart/render/ticklabelpainter.h"
 #include "toolkit/chart/settings/chartfont.h"
 #include "toolkit/chart/tlineseries.h"
 
@@ -516,6 +517,9 @@ void TChart::StyleAxes() {
     // frame line there.
     rect->setAutoMargins(QCP::msLeft | QCP::msBottom);
     rect->setMargins(QMargins(0, 1, 1, 0));
+    for (QCPAxis* axis : {xAxis, yAxis, xAxis2, yAxis2}) {
+        TickLabelPainter::Install(*axis);
+    }
     const QPen black(Qt::black, 1, Qt::SolidLine, Qt::SquareCap);
     for (QCPAxis* axis : {xAxis, yAxis}) {
         DottedGrid::Install(*axis);
