@@ -1,7 +1,7 @@
 #include "toolkit/chart/render/ticklabelpainter.h"
 
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QPointF>
 #include <QRawFont>
 #include <QRectF>
@@ -76,7 +76,8 @@ bool SameEngine(const QFont& font, const QFont& reference) {
 
 } // namespace
 
-TickLabelPainter::TickLabelPainter(QCustomPlot* plot) : QCPAxisPainterPrivate(plot) {}
+TickLabelPainter::TickLabelPainter(QCustomPlot* plot)
+    : QCPAxisPainterPrivate(plot) {}
 
 TickLabelPainter::~TickLabelPainter() = default;
 
@@ -93,9 +94,8 @@ void TickLabelPainter::Install(QCPAxis& axis) {
 
 bool TickLabelPainter::Parameters::operator==(const Parameters& other) const {
     return pixelRatio == other.pixelRatio && rotation == other.rotation && side == other.side &&
-           substituteExponent == other.substituteExponent &&
-           multiplyCross == other.multiplyCross && colour == other.colour &&
-           font.isCopyOf(other.font);
+           substituteExponent == other.substituteExponent && multiplyCross == other.multiplyCross &&
+           colour == other.colour && font.isCopyOf(other.font);
 }
 
 QByteArray TickLabelPainter::generateLabelParameterHash() const {
@@ -132,9 +132,8 @@ void TickLabelPainter::Refresh() const {
 }
 
 bool TickLabelPainter::Handles(const QFont& font, const QString& text) const {
-    if (text.isEmpty() || !qFuzzyIsNull(tickLabelRotation) || font.underline() ||
-        font.overline() || font.strikeOut() ||
-        !std::all_of(text.cbegin(), text.cend(), PlainCharacter)) {
+    if (text.isEmpty() || !qFuzzyIsNull(tickLabelRotation) || font.underline() || font.overline() ||
+        font.strikeOut() || !std::all_of(text.cbegin(), text.cend(), PlainCharacter)) {
         return false;
     }
     return MeasuresAsKept(font);
