@@ -88,6 +88,10 @@ void TickLabelPainter::Install(QCPAxis& axis, std::unique_ptr<QCPAxisPainterPriv
     slot = painter.release();
 }
 
+const TickLabelPainter* TickLabelPainter::Of(const QCPAxis& axis) {
+    return dynamic_cast<const TickLabelPainter*>(axis.*(&AxisAccess::mAxisPainter));
+}
+
 void TickLabelPainter::Install(QCPAxis& axis) {
     Install(axis, std::make_unique<TickLabelPainter>(axis.parentPlot()));
 }

@@ -45,8 +45,13 @@ public:
     static void Install(QCPAxis& axis);
 
     // queries:
-    // How many label texts are kept laid out now.
+    // The painter `axis` draws with, if it is one of these.
+    static const TickLabelPainter* Of(const QCPAxis& axis);
+    // How many label texts are kept laid out now, in which tick label font, and whether `text`
+    // is one of them.
     std::size_t KeptTexts() const { return m_kept.size(); }
+    const QFont& KeptFont() const { return m_font; }
+    bool Keeps(const QString& text) const { return m_kept.contains(text); }
 
 protected:
     // reimplemented virtual methods:
