@@ -46,13 +46,15 @@ char* g_programPath = nullptr;
 
 struct Environment {
     const char* name;
-    const char* scaleFactor; // QT_SCALE_FACTOR
-    bool dejaVuOnly;         // a fontconfig that offers DejaVu alone
+    const char* scaleFactor;  // QT_SCALE_FACTOR
+    bool dejaVuOnly;          // a fontconfig that offers DejaVu alone
+    bool rightToLeft = false; // the application's layout direction
 };
 
 constexpr Environment kEnvironments[] = {
-    {"ratio_1", "1", false},       {"ratio_1_5", "1.5", false},       {"ratio_2", "2", false},
-    {"dejavu_ratio_1", "1", true}, {"dejavu_ratio_1_5", "1.5", true},
+    {"ratio_1", "1", false},           {"ratio_1_5", "1.5", false},
+    {"ratio_2", "2", false},           {"dejavu_ratio_1", "1", true},
+    {"dejavu_ratio_1_5", "1.5", true}, {"right_to_left", "1", false, true},
 };
 
 // Problems found by a check, one a line; none when it passed.
@@ -91,6 +93,9 @@ using Problems = std::ostringstream;
     Problems problems;
     {
         QApplication app(argc, argv);
+        if (environment.rightToLeft) {
+            QApplication::setLayoutDirection(Qt::RightToLeft);
+        }
         if (app.devicePixelRatio() != QByteArray(environment.scaleFactor).toDouble()) {
             problems << "the screen's pixel ratio is " << app.devicePixelRatio() << "\n";
         }
