@@ -319,6 +319,56 @@ void CheckLabelDrawing(Problems& problems) {
     }
 }
 
+// A plot set up through its axes before the painter takes over, with labels of every kind: rotated
+// and scientific ones, inside the axis rect, with an axis label. Drawn by the same plot with
+// QCustomPlot's painter as made, on screen (where QCustomPlot keeps label pictures) and as a
+// picture (where it does not).
+void CheckInstalledOnAPlot(Problems& problems) {
+    const auto make = [](bool install) {
+        auto plot = std::make_unique<QCustomPlot>();
+        plot->resize(420, 300);
+        plot->xAxis->setTickLabelRotation(30);
+        plot->xAxis->setTickLabelPadding(7);
+        plot->xAxis->setOffset(3);
+        plot->xAxis->setTickLength(2, 6);
+        plot->xAxis->setSubTickLength(1, 3);
+        plot->xAxis->setLabel(QStringLiteral("x axis"));
+        plot->xAxis->setLabelPadding(9);
+        plot->xAxis->setUpperEnding(QCPLineEnding::esSpikeArrow);
+        plot->yAxis->setTickLabelSide(QCPAxis::lsInside);
+        plot->yAxis->setNumberFormat(QStringLiteral("gbc"));
+        plot->yAxis2->setVisible(true);
+        plot->yAxis2->setNumberFormat(QStringLiteral("e"));
+        plot->xAxis2->setVisible(true);
+        plot->xAxis2->setLowerEnding(QCPLineEnding::esDisc);
+        plot->addGraph()->setData({-3.25, 0.5, 2.75}, {-2e-7, 1.5e-6, 4e-7});
+        plot->rescaleAxes();
+        plot->yAxis2->setRange(-1.5, 2.5);
+        if (install) {
+            for (QCPAxis* axis : plot->axisRect()->axes()) {
+                TickLabelPainter::Install(*axis);
+            }
+        }
+        return plot;
+    };
+    const std::unique_ptr<QCustomPlot> ours = make(true);
+    const std::unique_ptr<QCustomPlot> stock = make(false);
+    if (TickLabelPainter::Of(*ours->xAxis) == nullptr) {
+        problems << "no label painter installed\n";
+        return;
+    }
+    for (int round = 0; round < 2; ++round) {
+        ours->replot();
+        stock->replot();
+        CompareImages(ours->grab().toImage(), stock->grab().toImage(), "the plot", problems);
+    }
+    CompareImages(ours->toPixmap(420, 300, 1.5).toImage(), stock->toPixmap(420, 300, 1.5).toImage(),
+                  "the plot's picture", problems);
+    if (ours->axisRect()->margins() != stock->axisRect()->margins()) {
+        problems << "the plot's margins differ\n";
+    }
+}
+
 class LabelMeasures : public testing::TestWithParam<Environment> {};
 
 TEST_P(LabelMeasures, AreQCustomPlotsForEveryKindOfLabel) {
@@ -327,6 +377,10 @@ TEST_P(LabelMeasures, AreQCustomPlotsForEveryKindOfLabel) {
 
 TEST_P(LabelMeasures, DrawAsQCustomPlotOnDevicesOfEveryResolution) {
     ExpectInChild(GetParam(), CheckLabelDrawing);
+}
+
+TEST_P(LabelMeasures, TakeOverAPlotsAxesAsTheyAreSetUp) {
+    ExpectInChild(GetParam(), CheckInstalledOnAPlot);
 }
 
 TEST_P(LabelMeasures, TheParameterHashFollowsEveryChange) {
