@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -148,16 +149,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PixelArenaSizes,
                                                     false}),
                          testing_named::CaseName());
 
-// Clears a buffer, paints on it as a layer does and composes it on a background.
-QImage Composed(QCPAbstractPaintBuffer& buffer, const QSize& size, double ratio) {
+// Clears a buffer, has `paint` paint on it as a layer does and composes it on a background.
+QImage Composed(QCPAbstractPaintBuffer& buffer, const QSize& size, double ratio,
+                const std::function<void(QCPPainter&)>& paint) {
     buffer.clear(Qt::transparent);
     QCPPainter* painter = buffer.startPainting();
-    painter->setPen(QPen(Qt::red, 1));
-    painter->drawLine(QLineF(3, 4, 120, 77));
-    painter->setAntialiasing(true);
-    painter->setPen(QPen(QColor(0, 0, 255, 128), 2.5));
-    painter->drawEllipse(QRectF(20.5, 10.25, 60, 40));
-    painter->fillRect(QRectF(90, 50, 17.5, 9.5), QColor(0, 128, 0, 200));
+    paint(*painter);
     delete painter;
     buffer.donePainting();
     QImage screen(size * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -165,7 +162,20 @@ QImage Composed(QCPAbstractPaintBuffer& buffer, const QSize& size, double ratio)
     screen.fill(QColor(240, 240, 240));
     QCPPainter target(&screen);
     buffer.draw(&target);
+    target.end();
     return screen;
+}
+
+// The same with lines, an ellipse and a rectangle, antialiased and not, opaque and translucent.
+QImage Composed(QCPAbstractPaintBuffer& buffer, const QSize& size, double ratio) {
+    return Composed(buffer, size, ratio, [](QCPPainter& painter) {
+        painter.setPen(QPen(Qt::red, 1));
+        painter.drawLine(QLineF(3, 4, 120, 77));
+        painter.setAntialiasing(true);
+        painter.setPen(QPen(QColor(0, 0, 255, 128), 2.5));
+        painter.drawEllipse(QRectF(20.5, 10.25, 60, 40));
+        painter.fillRect(QRectF(90, 50, 17.5, 9.5), QColor(0, 128, 0, 200));
+    });
 }
 
 class ArenaBuffer : public ::testing::TestWithParam<double> {};
@@ -300,18 +310,9 @@ TEST_P(ArenaBuffer, APartOfTheBufferComposesAsTheWhole) {
     }
     // The layers move to the right: the next replot clears what they drew on the left.
     const auto paintRight = [&size, ratio](QCPAbstractPaintBuffer& buffer) {
-        buffer.clear(Qt::transparent);
-        QCPPainter* painter = buffer.startPainting();
-        painter->fillRect(QRectF(140, 60, 15, 20), Qt::darkCyan);
-        delete painter;
-        buffer.donePainting();
-        QImage screen(size * ratio, QImage::Format_ARGB32_Premultiplied);
-        screen.setDevicePixelRatio(ratio);
-        screen.fill(QColor(240, 240, 240));
-        QCPPainter target(&screen);
-        buffer.draw(&target);
-        target.end();
-        return screen;
+        return Composed(buffer, size, ratio, [](QCPPainter& painter) {
+            painter.fillRect(QRectF(140, 60, 15, 20), Qt::darkCyan);
+        });
     };
     area = QRect(135, 55, 25, 35);
     EXPECT_EQ(paintRight(ours), paintRight(stock));
