@@ -152,9 +152,9 @@ void RasterLines::DrawLine(const QLine& line) {
     const int fx2 = ToFixed6(x2);
     const int fy2 = ToFixed6(y2);
     if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1)) {
-        DrawSteep(fx1, fy1, fx2, fy2);
+        DrawAlong<true>(fy1, fx1, fy2, fx2);
     } else if (fx1 != fx2) {
-        DrawShallow(fx1, fy1, fx2, fy2);
+        DrawAlong<false>(fx1, fy1, fx2, fy2);
     }
 }
 
@@ -204,53 +204,35 @@ bool RasterLines::ClipToBounds(double& x1, double& y1, double& x2, double& y2) c
     return true;
 }
 
-void RasterLines::DrawSteep(int x1, int y1, int x2, int y2) {
-    // Rows from top to bottom whichever way the line was given.
-    if (y1 > y2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
+template <bool kSteep> void RasterLines::DrawAlong(int major1, int minor1, int major2, int minor2) {
+    // Along the major axis in ascending order whichever way the line was given: rows from top to
+    // bottom for a steep line, columns from left to right for a shallow one.
+    if (major1 > major2) {
+        std::swap(major1, major2);
+        std::swap(minor1, minor2);
     }
-    const std::int64_t step = std::int64_t{x2 - x1} * 65536 / (y2 - y1); // x per row, 16.16
-    std::int64_t x = std::int64_t{x1} * 1024;
+    const std::int64_t step =
+        std::int64_t{minor2 - minor1} * 65536 / (major2 - major1); // minor per step, 16.16
+    std::int64_t minor = std::int64_t{minor1} * 1024;
     // Half a pixel more at each end.
-    const std::int64_t top = std::int64_t{y1} - 32;
-    const std::int64_t bottom = std::int64_t{y2} + 32;
-    x -= step >> 1;
-    std::int64_t row = (top + 32) >> 6;
-    const std::int64_t end = (bottom + 32) >> 6;
-    if (row == end) {
+    const std::int64_t first = std::int64_t{major1} - 32;
+    const std::int64_t last = std::int64_t{major2} + 32;
+    minor -= step >> 1;
+    std::int64_t major = (first + 32) >> 6;
+    const std::int64_t end = (last + 32) >> 6;
+    if (major == end) {
         return;
     }
     const std::int64_t half = step > 0 ? 32 : 0;
-    x += (row * 64 + half - top) * step >> 6;
+    minor += (major * 64 + half - first) * step >> 6;
     do {
-        Plot(x >> 16, row);
-        x += step;
-    } while (++row < end);
-}
-
-void RasterLines::DrawShallow(int x1, int y1, int x2, int y2) {
-    // Columns from left to right whichever way the line was given.
-    if (x1 > x2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    const std::int64_t step = std::int64_t{y2 - y1} * 65536 / (x2 - x1); // y per column, 16.16
-    std::int64_t y = std::int64_t{y1} * 1024;
-    const std::int64_t left = std::int64_t{x1} - 32;
-    const std::int64_t right = std::int64_t{x2} + 32;
-    y -= step >> 1;
-    std::int64_t column = (left + 32) >> 6;
-    const std::int64_t end = (right + 32) >> 6;
-    if (column == end) {
-        return;
-    }
-    const std::int64_t half = step > 0 ? 32 : 0;
-    y += (column * 64 + half - left) * step >> 6;
-    do {
-        Plot(column, y >> 16);
-        y += step;
-    } while (++column < end);
+        if constexpr (kSteep) {
+            Plot(minor >> 16, major);
+        } else {
+            Plot(major, minor >> 16);
+        }
+        minor += step;
+    } while (++major < end);
 }
 
 } // namespace toolkit

@@ -65,8 +65,9 @@ private:
     RasterLines() = default;
 
     void DrawLine(const QLine& line);
-    void DrawSteep(int x1, int y1, int x2, int y2);
-    void DrawShallow(int x1, int y1, int x2, int y2);
+    // A line that steps along its major axis (y when kSteep, else x), its ends given in 26.6
+    // fixed point as major and minor coordinates.
+    template <bool kSteep> void DrawAlong(int major1, int minor1, int major2, int minor2);
     // Clips the segment to the stroker's floating-point bounds; false when nothing of it is left.
     bool ClipToBounds(double& x1, double& y1, double& x2, double& y2) const;
     void Plot(std::int64_t x, std::int64_t y) {
