@@ -27,19 +27,6 @@ using toolkit::RasterLines;
 
 constexpr QSize kSize(220, 160);
 
-// Random opaque pixels, so that any pixel written wrongly, or left out, shows.
-QImage Background(std::mt19937& random) {
-    QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
-    std::uniform_int_distribution<std::uint32_t> rgb(0, 0xFFFFFF);
-    for (int y = 0; y < kSize.height(); ++y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < kSize.width(); ++x) {
-            line[x] = 0xFF000000u | rgb(random);
-        }
-    }
-    return image;
-}
-
 struct DotCase {
     const char* name;
     QPoint offset; // the painter's translation
@@ -57,7 +44,8 @@ TEST_P(DottedLines, AreWhatQPainterDraws) {
     std::uniform_int_distribution<int> down(0, kSize.height() - 1);
     int drawn = 0;
     for (int i = 0; i < 400; ++i) {
-        const QImage background = Background(random);
+        const QImage background =
+            testing_pixels::RandomOpaque(kSize, QImage::Format_ARGB32_Premultiplied, random);
         const bool vertical = i % 2 == 0;
         QLine line = vertical ? QLine(across(random), down(random), 0, down(random))
                               : QLine(across(random), down(random), across(random), 0);

@@ -4,6 +4,7 @@
 // without a clip rectangle, on the two formats drawn into, under translations. And a target is
 // offered exactly where those pixels can be matched.
 #include "support/named.h"
+#include "support/pixels.h"
 #include "toolkit/chart/render/rasterlines.h"
 
 #include <QImage>
@@ -37,19 +38,6 @@ struct LinesCase {
 };
 
 class RasterLinesSame : public ::testing::TestWithParam<LinesCase> {};
-
-// A background of random opaque pixels, so that any pixel written wrongly or not written shows.
-QImage Background(const QSize& size, QImage::Format format, std::mt19937& random) {
-    QImage image(size, format);
-    std::uniform_int_distribution<std::uint32_t> rgb(0, 0xFFFFFF);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            line[x] = 0xFF000000u | rgb(random);
-        }
-    }
-    return image;
-}
 
 // Lines of many kinds: chains of short segments (as a plotted curve gives), steep and shallow
 // strokes, horizontal and vertical ones, points, and lines from far off the image.
@@ -107,7 +95,7 @@ TEST_P(RasterLinesSame, AsQPainterDrawsThem) {
     const QRect visible =
         c.clip.isEmpty() ? QRect(QPoint(), c.size) : c.clip & QRect(QPoint(), c.size);
     for (int round = 0; round < 40 && differing == 0; ++round) {
-        const QImage background = Background(c.size, c.format, random);
+        const QImage background = testing_pixels::RandomOpaque(c.size, c.format, random);
         QImage expectedImage = background.copy();
         QImage actualImage = background.copy();
         {

@@ -1,6 +1,7 @@
 #include "support/pixels.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace testing_pixels {
 
@@ -32,6 +33,18 @@ int DifferentPixels(const QImage& a, const QImage& b) {
         }
     }
     return n;
+}
+
+QImage RandomOpaque(const QSize& size, QImage::Format format, std::mt19937& random) {
+    QImage image(size, format);
+    std::uniform_int_distribution<std::uint32_t> rgb(0, 0xFFFFFF);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            line[x] = 0xFF000000u | rgb(random);
+        }
+    }
+    return image;
 }
 
 } // namespace testing_pixels

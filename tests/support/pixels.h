@@ -6,6 +6,7 @@
 #include <QRgb>
 
 #include <functional>
+#include <random>
 
 namespace testing_pixels {
 
@@ -18,5 +19,8 @@ int CountColour(const QImage& image, const QRect& area, QRgb colour);
 // Pixels that differ between two images once both are opaque RGB; every pixel when their sizes
 // differ.
 int DifferentPixels(const QImage& a, const QImage& b);
+
+// An image of random opaque pixels, so that any pixel drawn wrongly, or left out, on it shows.
+QImage RandomOpaque(const QSize& size, QImage::Format format, std::mt19937& random);
 
 } // namespace testing_pixels
