@@ -4,6 +4,7 @@
 // with that environment, in a child process, and compares two charts made alike: one with the
 // chart's painters, one with QCustomPlot's stock painter put back on its four axes.
 #include "curves/curves.h"
+#include "support/fontconfig.h"
 #include "support/named.h"
 #include "toolkit/chart/export/chartexport.h"
 #include "toolkit/chart/render/ticklabelpainter.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QRegularExpression>
@@ -71,22 +71,9 @@ using Problems = std::ostringstream;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_SCALE_FACTOR", environment.scaleFactor);
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
-    if (environment.dejaVuOnly) {
-        QFile conf(dir.filePath(QStringLiteral("fonts.conf")));
-        if (!conf.open(QIODevice::WriteOnly)) {
-            std::exit(3);
-        }
-        conf.write(QStringLiteral(R"(<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
-<fontconfig>
-  <dir>%1</dir>
-  <cachedir>%2</cachedir>
-</fontconfig>
-)")
-                       .arg(QString::fromLatin1(kDejaVu), dir.filePath(QStringLiteral("cache")))
-                       .toUtf8());
-        conf.close();
-        qputenv("FONTCONFIG_FILE", conf.fileName().toLocal8Bit());
+    if (environment.dejaVuOnly &&
+        !testing_fontconfig::UseOnlyFontsIn(dir.path(), QString::fromLatin1(kDejaVu))) {
+        std::exit(3);
     }
     int argc = 1;
     char* argv[] = {g_programPath, nullptr};

@@ -3,6 +3,7 @@
 // chart, never shown, exports in every format and at every size as it does with its own face.
 #include "curves/curves.h"
 #include "support/chartpanel.h"
+#include "support/fontconfig.h"
 #include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/chart/export/chartexport.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
@@ -115,21 +115,9 @@ int main(int argc, char** argv) {
     if (!dir.isValid()) {
         return 1;
     }
-    QFile conf(dir.filePath(QStringLiteral("fonts.conf")));
-    if (!conf.open(QIODevice::WriteOnly)) {
+    if (!testing_fontconfig::UseOnlyFontsIn(dir.path(), QString::fromLatin1(kDejaVu))) {
         return 1;
     }
-    conf.write(QStringLiteral(R"(<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
-<fontconfig>
-  <dir>%1</dir>
-  <cachedir>%2</cachedir>
-</fontconfig>
-)")
-                   .arg(QString::fromLatin1(kDejaVu), dir.filePath(QStringLiteral("cache")))
-                   .toUtf8());
-    conf.close();
-    qputenv("FONTCONFIG_FILE", conf.fileName().toLocal8Bit());
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
