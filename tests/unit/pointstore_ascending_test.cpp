@@ -4,6 +4,7 @@
 // sorted vector: each Add's position, and at checkpoints everything the store shows, with
 // summaries of the ranges around each of the store's page boundaries.
 #include "support/named.h"
+#include "support/pointreference.h"
 #include "toolkit/points/faultinjection.h"
 #include "toolkit/points/page.h"
 #include "toolkit/points/pointstore.h"
@@ -34,50 +35,17 @@ constexpr double kPi = 3.141592653589793;
 // Points in a full group of pages: an ascending run longer than this splits groups.
 constexpr int kGroupPoints = kMaxPages * kPagePoints;
 
-struct Point {
-    double x = 0;
-    double y = 0;
-    std::string label;
-    TColor colour = clRed;
-
-    // Bit for bit, so that NaN y compare equal to themselves.
-    friend bool operator==(const Point& a, const Point& b) {
-        return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
-               std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y) &&
-               a.label == b.label && a.colour == b.colour;
-    }
-    friend void PrintTo(const Point& p, std::ostream* os) {
-        *os << "(" << p.x << ", " << p.y << ", \"" << p.label << "\", " << std::hex << p.colour
-            << std::dec << ")";
-    }
-};
+using testing_points::Point;
 
 // A point of the series' own colour, without a label.
 Point Plain(double x, double y) {
     return {x, y, "", clRed};
 }
 
-// The store's contract the obvious way: after every point whose x is not above the new one.
-class Model {
-public:
-    int Add(Point p) {
-        const auto it = std::upper_bound(m_order.begin(), m_order.end(), p.x,
-                                         [&](double x, int id) { return x < m_points[id].x; });
-        const int pos = static_cast<int>(it - m_order.begin());
-        m_order.insert(it, static_cast<int>(m_points.size()));
-        m_points.push_back(std::move(p));
-        return pos;
-    }
-    int Count() const { return static_cast<int>(m_order.size()); }
-    const Point& At(int pos) const { return m_points[m_order[pos]]; }
-
-private:
-    std::vector<Point> m_points;
-    std::vector<int> m_order;
-};
+using testing_points::Reference;
 
 // Positions, points, extremes and summaries of the store against the model's.
-void ExpectSame(const PointStore& store, const Model& model) {
+void ExpectSame(const PointStore& store, const Reference& model) {
     const int n = model.Count();
     ASSERT_EQ(store.Count(), n);
     int expected = 0;
@@ -328,7 +296,7 @@ class AscendingRun : public ::testing::TestWithParam<AscendingCase> {};
 
 TEST_P(AscendingRun, PlacesEveryPointAsASortedVectorDoes) {
     PointStore store;
-    Model model;
+    Reference model;
     const std::vector<Point> points = GetParam().points();
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Point& p = points[i];

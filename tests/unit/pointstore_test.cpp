@@ -1,6 +1,7 @@
 // The point store of a line series: where Add puts a point, that every point keeps its label and
 // colour, the queries, the strong guarantee when memory runs out, and the memory per point.
 #include "support/named.h"
+#include "support/pointreference.h"
 #include "toolkit/points/faultinjection.h"
 #include "toolkit/points/pointstore.h"
 
@@ -73,23 +74,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr TColor kPalette[] = {clRed, clBlue, clGreen, clWhite};
 
-struct Point {
-    double x = 0;
-    double y = 0;
-    std::string label;
-    TColor colour = 0;
-
-    // Bit-for-bit, so that NaN y compare equal to themselves.
-    friend bool operator==(const Point& a, const Point& b) {
-        return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
-               std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y) &&
-               a.label == b.label && a.colour == b.colour;
-    }
-    friend void PrintTo(const Point& p, std::ostream* os) {
-        *os << "(" << p.x << ", " << p.y << ", \"" << p.label << "\", " << std::hex << p.colour
-            << std::dec << ")";
-    }
-};
+using testing_points::Point;
+using testing_points::Reference;
 
 // The tables of cases below print as their names.
 using testing_named::PrintTo;
@@ -300,38 +286,6 @@ TEST(PointStoreExtremes, FollowEveryAddAcrossManyPages) {
 }
 
 // ---- against a plain sorted vector
-
-// The store's contract, the obvious way: a vector kept sorted by upper_bound insertion.
-class Reference {
-public:
-    int Add(Point p) {
-        const auto it = std::upper_bound(m_order.begin(), m_order.end(), p.x,
-                                         [&](double x, int id) { return x < m_points[id].x; });
-        const int pos = static_cast<int>(it - m_order.begin());
-        m_order.insert(it, static_cast<int>(m_points.size()));
-        m_points.push_back(std::move(p));
-        return pos;
-    }
-    int Count() const { return static_cast<int>(m_order.size()); }
-    const Point& At(int pos) const { return m_points[m_order[pos]]; }
-    std::vector<Point> Contents() const {
-        std::vector<Point> points;
-        for (int id : m_order) {
-            points.push_back(m_points[id]);
-        }
-        return points;
-    }
-    template <typename Before> int PartitionPoint(Before before) const {
-        return static_cast<int>(
-            std::partition_point(m_order.begin(), m_order.end(),
-                                 [&](int id) { return before(m_points[id].x); }) -
-            m_order.begin());
-    }
-
-private:
-    std::vector<Point> m_points;
-    std::vector<int> m_order;
-};
 
 // How a PointSource picks its points.
 struct SourceProfile {
