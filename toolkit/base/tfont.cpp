@@ -70,9 +70,11 @@ QString ResolveFamily(const QString& name) {
         std::find_if(kSubstitutes.begin(), kSubstitutes.end(),
                      [&name](const Substitute& s) { return Named(name, s.family); });
     // A name without a substitute is drawn as it is, whether the system has it or picks another.
-    // One with a substitute keeps its own face where the system has it, or maps it to an
-    // installed face by its own rules (hasFamily() follows fontconfig's aliases).
-    if (substitute == kSubstitutes.end() || QFontDatabase::hasFamily(name)) {
+    // One with a substitute keeps its own face where that is installed, or else is drawn in its
+    // metric-compatible face even where fontconfig would alias the name to another: the text was
+    // laid out for those metrics. (Asking fontconfig, as QFontDatabase::hasFamily() does, runs
+    // the name through every substitution rule: 0.2-0.35 ms a name at every start.)
+    if (substitute == kSubstitutes.end() || Installed(name)) {
         return name;
     }
     for (const char* face : substitute->faces) {
