@@ -149,9 +149,14 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PixelArenaSizes,
                                                     false}),
                          testing_named::CaseName());
 
-// Clears a buffer, has `paint` paint on it as a layer does and composes it on a background.
+// The widget's fill under the buffers.
+const QColor kScreen(240, 240, 240);
+
+// Clears a buffer, has `paint` paint on it as a layer does and composes it on a screen filled
+// with `screenColour`.
 QImage Composed(QCPAbstractPaintBuffer& buffer, const QSize& size, double ratio,
-                const std::function<void(QCPPainter&)>& paint) {
+                const std::function<void(QCPPainter&)>& paint,
+                const QColor& screenColour = kScreen) {
     buffer.clear(Qt::transparent);
     QCPPainter* painter = buffer.startPainting();
     paint(*painter);
@@ -159,7 +164,7 @@ QImage Composed(QCPAbstractPaintBuffer& buffer, const QSize& size, double ratio,
     buffer.donePainting();
     QImage screen(size * ratio, QImage::Format_ARGB32_Premultiplied);
     screen.setDevicePixelRatio(ratio);
-    screen.fill(QColor(240, 240, 240));
+    screen.fill(screenColour);
     QCPPainter target(&screen);
     buffer.draw(&target);
     target.end();
@@ -167,15 +172,19 @@ QImage Composed(QCPAbstractPaintBuffer& buffer, const QSize& size, double ratio,
 }
 
 // The same with lines, an ellipse and a rectangle, antialiased and not, opaque and translucent.
-QImage Composed(QCPAbstractPaintBuffer& buffer, const QSize& size, double ratio) {
-    return Composed(buffer, size, ratio, [](QCPPainter& painter) {
-        painter.setPen(QPen(Qt::red, 1));
-        painter.drawLine(QLineF(3, 4, 120, 77));
-        painter.setAntialiasing(true);
-        painter.setPen(QPen(QColor(0, 0, 255, 128), 2.5));
-        painter.drawEllipse(QRectF(20.5, 10.25, 60, 40));
-        painter.fillRect(QRectF(90, 50, 17.5, 9.5), QColor(0, 128, 0, 200));
-    });
+QImage Composed(QCPAbstractPaintBuffer& buffer, const QSize& size, double ratio,
+                const QColor& screenColour = kScreen) {
+    return Composed(
+        buffer, size, ratio,
+        [](QCPPainter& painter) {
+            painter.setPen(QPen(Qt::red, 1));
+            painter.drawLine(QLineF(3, 4, 120, 77));
+            painter.setAntialiasing(true);
+            painter.setPen(QPen(QColor(0, 0, 255, 128), 2.5));
+            painter.drawEllipse(QRectF(20.5, 10.25, 60, 40));
+            painter.fillRect(QRectF(90, 50, 17.5, 9.5), QColor(0, 128, 0, 200));
+        },
+        screenColour);
 }
 
 class ArenaBuffer : public ::testing::TestWithParam<double> {};
@@ -316,6 +325,36 @@ TEST_P(ArenaBuffer, APartOfTheBufferComposesAsTheWhole) {
     };
     area = QRect(135, 55, 25, 35);
     EXPECT_EQ(paintRight(ours), paintRight(stock));
+}
+
+// The lowest buffer of a widget that fills itself with an opaque colour holds that colour under
+// its layers: composed over anything, it shows what QCustomPlot's buffer shows over the fill.
+// A backdrop that is not opaque is no backdrop: the buffer is cleared to transparent as before.
+TEST_P(ArenaBuffer, ABufferOverItsBackdropComposesAsOverTheFill) {
+    const double ratio = GetParam();
+    const QSize size(160, 90);
+    QCPPaintBufferPixmap stock(size, ratio);
+    const QImage expected = Composed(stock, size, ratio);
+
+    std::optional<QColor> backdrop = kScreen;
+    ArenaPaintBuffer ours(size, ratio, std::make_shared<PixelArena>());
+    ours.SetBackdrop([&backdrop] { return backdrop; });
+    EXPECT_FALSE(ours.CoversBackdrop()) << "nothing painted yet";
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        EXPECT_EQ(Composed(ours, size, ratio, Qt::magenta), expected) << "cycle " << cycle;
+        EXPECT_TRUE(ours.CoversBackdrop());
+    }
+    // Resized, it holds nothing until the next replot clears it again.
+    ours.setSize(QSize(200, 100));
+    EXPECT_FALSE(ours.CoversBackdrop());
+    ours.setSize(size);
+
+    for (const std::optional<QColor> none :
+         {std::optional<QColor>(QColor(240, 240, 240, 254)), std::optional<QColor>()}) {
+        backdrop = none;
+        EXPECT_EQ(Composed(ours, size, ratio), expected);
+        EXPECT_FALSE(ours.CoversBackdrop());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, ArenaBuffer, ::testing::Values(1.0, 1.25, 1.5, 2.0, 3.0));

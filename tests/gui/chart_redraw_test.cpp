@@ -245,4 +245,23 @@ TEST_F(ChartRedraw, ASeriesOnlyRedrawShowsTheNewPoints) {
     EXPECT_TRUE(chart->grab().toImage() == after);
 }
 
+// The chart's colour is on screen around the plot however the chart was last drawn: in full,
+// by a redraw of the series alone, or in full after the colour changed.
+TEST_F(ChartRedraw, TheChartsColourShowsAroundThePlot) {
+    const auto corner = [this] { return chart->grab().toImage().pixelColor(3, 3); };
+    chart->SetParentColor(false);
+    chart->SetColor(0x0000FFFF); // yellow
+    Settle();
+    EXPECT_EQ(corner(), QColor(Qt::yellow));
+    series1->AddPoint(0, 0, {}, clRed);
+    series1->AddPoint(10, 10, {}, clRed);
+    Settle();
+    RedrawsOf([&] { series1->AddPoint(5, 0, {}, clRed); });
+    ASSERT_EQ(seriesOnly, 1);
+    EXPECT_EQ(corner(), QColor(Qt::yellow));
+    chart->SetColor(0x00FFFF00); // aqua
+    Settle();
+    EXPECT_EQ(corner(), QColor(Qt::cyan));
+}
+
 } // namespace

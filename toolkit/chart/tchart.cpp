@@ -314,6 +314,7 @@ void TChart::ProvidePaintBuffers() {
     const auto make = [this] {
         auto* buffer = new ArenaPaintBuffer(viewport().size(), mBufferDevicePixelRatio, m_pixels);
         buffer->SetContentArea([this, buffer] { return BufferContent(buffer); });
+        buffer->SetBackdrop([this, buffer] { return BufferBackdrop(buffer); });
         return QSharedPointer<QCPAbstractPaintBuffer>(buffer);
     };
     for (auto& buffer : mPaintBuffers) {
@@ -364,6 +365,30 @@ std::optional<QRect> TChart::BufferContent(const QCPAbstractPaintBuffer* buffer)
         }
     }
     return area;
+}
+
+std::optional<QColor> TChart::BufferBackdrop(const QCPAbstractPaintBuffer* buffer) const {
+    // What QCustomPlot's paintEvent() fills the viewport with before it composes the buffers.
+    if (mPaintBuffers.isEmpty() || mPaintBuffers.first().data() != buffer ||
+        mBackgroundBrush.style() != Qt::SolidPattern || !mBackgroundPixmap.isNull() ||
+        mViewport != rect()) {
+        return std::nullopt;
+    }
+    return mBackgroundBrush.color();
+}
+
+void TChart::paintEvent(QPaintEvent* event) {
+    const auto* lowest = mPaintBuffers.isEmpty()
+                             ? nullptr
+                             : dynamic_cast<const ArenaPaintBuffer*>(mPaintBuffers.first().data());
+    if (lowest != nullptr && lowest->CoversBackdrop() && mViewport == rect()) {
+        // The lowest buffer holds the background under its layers and covers the viewport:
+        // filling the widget with it first would be overwritten.
+        const QScopedValueRollback<QBrush> noFill(mBackgroundBrush, QBrush());
+        QCustomPlot::paintEvent(event);
+        return;
+    }
+    QCustomPlot::paintEvent(event);
 }
 
 void TChart::updateLayout() {

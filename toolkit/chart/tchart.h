@@ -160,6 +160,7 @@ protected:
     void updateLayout() override;
     void draw(QCPPainter* painter) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class ChartInteraction; // lays the chart out to keep a point under the pointer
@@ -196,6 +197,9 @@ private:
     std::vector<std::vector<QCPLayer*>> BufferGroups() const;
     // Where the layers `buffer` holds can draw now; nothing when they have nothing to show.
     std::optional<QRect> BufferContent(const QCPAbstractPaintBuffer* buffer) const;
+    // The chart's background colour, if it is opaque and fills the widget under `buffer`: for
+    // the lowest buffer only.
+    std::optional<QColor> BufferBackdrop(const QCPAbstractPaintBuffer* buffer) const;
     void ApplyRanges(const Ranges& ranges);
     bool AdjustTickCounts();
     QColor BackgroundColour() const;

@@ -182,8 +182,16 @@ QCPPainter* ArenaPaintBuffer::startPainting() {
 }
 
 void ArenaPaintBuffer::draw(QCPPainter* painter) const {
-    if (m_dirty.isEmpty() || !Content() || painter == nullptr || !painter->isActive() ||
-        m_image.isNull()) {
+    if (painter == nullptr || !painter->isActive() || m_image.isNull()) {
+        return;
+    }
+    if (m_opaque) {
+        // The whole image, backdrop and all. (Blended, not copied: Qt's blend of opaque pixels
+        // is a faster copy here than its CompositionMode_Source.)
+        painter->drawImage(0, 0, m_image);
+        return;
+    }
+    if (m_dirty.isEmpty() || !Content()) {
         return;
     }
     if (m_dirty == m_image.rect() || mDevicePixelRatio != 1.0) {
@@ -196,6 +204,16 @@ void ArenaPaintBuffer::draw(QCPPainter* painter) const {
 }
 
 void ArenaPaintBuffer::clear(const QColor& colour) {
+    m_opaque = false;
+    if (colour.alpha() == 0 && m_backdrop) {
+        if (const std::optional<QColor> backdrop = m_backdrop();
+            backdrop && backdrop->alpha() == 255) {
+            Image().fill(*backdrop);
+            m_dirty = m_image.rect();
+            m_opaque = !m_image.isNull();
+            return;
+        }
+    }
     if (colour.alpha() != 0) {
         Image().fill(colour);
         m_dirty = m_image.rect();
@@ -220,6 +238,7 @@ void ArenaPaintBuffer::reallocateBuffer() {
     setInvalidated();
     m_image = QImage(); // the next painting takes an image of the new size
     m_dirty = QRect();
+    m_opaque = false;
 }
 
 std::optional<QRect> ArenaPaintBuffer::Content() const {
@@ -247,6 +266,7 @@ QImage& ArenaPaintBuffer::Image() {
             m_image.fill(Qt::transparent);
         }
         m_dirty = QRect();
+        m_opaque = false;
     }
     return m_image;
 }

@@ -12,6 +12,7 @@
 
 #include <qcustomplot.h>
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -60,12 +61,25 @@ public:
     // they have nothing to show.
     using ContentArea = std::function<std::optional<QRect>()>;
 
+    // The opaque colour shown under the buffer, if there is one: nothing otherwise.
+    using Backdrop = std::function<std::optional<QColor>()>;
+
     ArenaPaintBuffer(const QSize& size, double devicePixelRatio, std::shared_ptr<PixelArena> arena);
 
     // Without an area the layers may draw anywhere, always. Layers must draw nothing outside the
     // area they are given, and nothing at all while they have nothing to show: what they draw
     // there may be lost.
     void SetContentArea(ContentArea area) { m_contentArea = std::move(area); }
+    // For the lowest buffer of a widget that fills itself with an opaque colour before it composes
+    // its buffers: the buffer is cleared to that colour instead of to transparent, so it holds
+    // the whole picture up to its layers, opaque, and the widget's fill under it becomes needless
+    // (see CoversBackdrop()). The same pixels, for one megabyte written fewer at each repaint,
+    // and a blend of opaque pixels only.
+    void SetBackdrop(Backdrop backdrop) { m_backdrop = std::move(backdrop); }
+
+    // getters:
+    // Whether the buffer holds its backdrop under its layers, so that draw() covers all it spans.
+    bool CoversBackdrop() const { return m_opaque && !m_image.isNull(); }
 
     // reimplemented virtual methods:
     QCPPainter* startPainting() override;
@@ -84,9 +98,11 @@ private:
 
     std::shared_ptr<PixelArena> m_arena;
     ContentArea m_contentArea;
+    Backdrop m_backdrop;
     QImage m_image;
-    QImage m_scratch; // what painting a buffer with nothing to show goes to
-    QRect m_dirty;    // in device pixels: outside it, every pixel of the image is transparent
+    QImage m_scratch;      // what painting a buffer with nothing to show goes to
+    QRect m_dirty;         // in device pixels: outside it, every pixel of the image is transparent
+    bool m_opaque = false; // cleared to the backdrop: every pixel is opaque
 };
 
 } // namespace toolkit
