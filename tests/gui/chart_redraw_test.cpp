@@ -248,7 +248,9 @@ TEST_F(ChartRedraw, ASeriesOnlyRedrawShowsTheNewPoints) {
 // The chart's colour is on screen around the plot however the chart was last drawn: in full,
 // by a redraw of the series alone, or in full after the colour changed.
 TEST_F(ChartRedraw, TheChartsColourShowsAroundThePlot) {
-    const auto corner = [this] { return chart->grab().toImage().pixelColor(3, 3); };
+    const auto corner = [this] {
+        return chart->grab().toImage().pixelColor(3, 3);
+    };
     chart->SetParentColor(false);
     chart->SetColor(0x0000FFFF); // yellow
     Settle();
