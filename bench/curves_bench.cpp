@@ -1,8 +1,11 @@
 // One sampling run into targets that only count what they receive: the cost of the curves and
 // the loop themselves, without any storage.
 #include "curves/curves.h"
+#include "curves/sincos.h"
 
 #include <benchmark/benchmark.h>
+
+#include <math.h> // sincosl
 
 #include <vector>
 
@@ -83,5 +86,34 @@ void BM_CurvePointOverRun(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2 * 629);
 }
 BENCHMARK(BM_CurvePointOverRun);
+
+// The sine and cosine of the run's arguments t = 2x, by the curves' SinCos and by the runtime's
+// sincosl, which reduces every |t| > pi/4 by its general method.
+template <typename SinCosFunction> void SinCosOverRun(benchmark::State& state, SinCosFunction f) {
+    std::vector<Extended> arguments;
+    for (const double x : RunAbscissae()) {
+        arguments.push_back(2 * static_cast<Extended>(x));
+    }
+    for (auto _ : state) {
+        for (const Extended t : arguments) {
+            Extended s = 0;
+            Extended c = 0;
+            f(t, &s, &c);
+            benchmark::DoNotOptimize(s);
+            benchmark::DoNotOptimize(c);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 629);
+}
+
+void BM_SinCosOverRun(benchmark::State& state) {
+    SinCosOverRun(state, SinCos);
+}
+BENCHMARK(BM_SinCosOverRun);
+
+void BM_SincoslOverRun(benchmark::State& state) {
+    SinCosOverRun(state, [](Extended t, Extended* s, Extended* c) { sincosl(t, s, c); });
+}
+BENCHMARK(BM_SincoslOverRun);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "curves/curves.h"
 
+#include "curves/sincos.h"
+
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -64,15 +66,21 @@ template <typename Compute> double Checked(const char* name, double x, Compute c
 double Func(double x) {
     return Checked("Func", x, [x] {
         const Extended t = kTwo * static_cast<Extended>(x);
-        return std::exp(std::sin(t));
+        Extended s = 0;
+        Extended c = 0;
+        SinCos(t, &s, &c);
+        return std::exp(s);
     });
 }
 
 double Deriv(double x) {
     return Checked("Deriv", x, [x] {
         const Extended t = kTwo * static_cast<Extended>(x);
-        const Extended q = std::cos(t) * kTwo;
-        const Extended r = std::exp(std::sin(t));
+        Extended s = 0;
+        Extended c = 0;
+        SinCos(t, &s, &c);
+        const Extended q = c * kTwo;
+        const Extended r = std::exp(s);
         return r * q;
     });
 }
@@ -83,10 +91,8 @@ CurvePoint::CurvePoint(double x)
     , m_cos(0) {
     m_func = Checked("Func", x, [this, x] {
         const Extended t = kTwo * static_cast<Extended>(x);
-        // Written apart, computed together: the compiler makes the two one sincos call, whose
-        // results are those of sin and cos.
-        const Extended s = std::sin(t);
-        m_cos = std::cos(t);
+        Extended s = 0;
+        SinCos(t, &s, &m_cos);
         m_expSin = std::exp(s);
         return m_expSin;
     });
