@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -196,6 +197,50 @@ void BM_SeriesLinesDraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SeriesLinesDraw)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The first press's lines: one sampling run's 629 points added to each of two empty stores, then
+// each line drawn once, its columns taken afresh, as BM_SeriesLinesDraw draws them. Argument 0
+// measures the drawing alone (the points are added outside the timing), 1 the adds as well.
+void BM_SeriesLinesFirstDraw(benchmark::State& state) {
+    const bool withAdds = state.range(0) == 1;
+    Scene scene(0);
+    scene.chart->xAxis->setRange(XMin, XMax);
+    StoreTarget probe[2];
+    SampleCurves(probe[0], probe[1]);
+    scene.chart->yAxis->setRange(std::min(probe[0].store.MinY(), probe[1].store.MinY()),
+                                 std::max(probe[0].store.MaxY(), probe[1].store.MaxY()));
+    const QRect area = scene.chart->PlotArea();
+    QImage buffer(scene.chart->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&buffer);
+    painter.setClipRect(area);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const TColor colours[2] = {scene.function->SeriesColor(), scene.derivative->SeriesColor()};
+    for (auto _ : state) {
+        state.PauseTiming();
+        buffer.fill(Qt::transparent);
+        auto stores = std::make_unique<StoreTarget[]>(2);
+        auto columns = std::make_unique<toolkit::ColumnCache[]>(2);
+        if (!withAdds) {
+            SampleCurves(stores[0], stores[1]);
+        }
+        state.ResumeTiming();
+        if (withAdds) {
+            SampleCurves(stores[0], stores[1]);
+        }
+        for (int s = 0; s < 2; ++s) {
+            toolkit::LineRenderer renderer(stores[s].store, *scene.chart->xAxis,
+                                           *scene.chart->yAxis, area, colours[s],
+                                           scene.chart->palette());
+            renderer.DrawCached(painter, columns[s]);
+        }
+        state.PauseTiming();
+        stores.reset();
+        columns.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * 629);
+}
+BENCHMARK(BM_SeriesLinesFirstDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The chart's left axis as a label painter sees it: 11 labels a tick 30 pixels apart.
 void SetUpLeftAxis(QCPAxisPainterPrivate& painter, const QFont& font) {

@@ -91,17 +91,21 @@ std::optional<RasterLines> RasterLines::For(QPainter& painter) {
 }
 
 void RasterLines::Draw(const QLine* lines, int count, const QColor& colour) {
-    if (!Opaque(colour)) {
-        throw std::invalid_argument("RasterLines::Draw: the colour is not opaque");
-    }
-    // An opaque colour covers what is below it: source over stores it as it is.
-    m_colour = qPremultiply(colour.rgba64()).toArgb32();
+    SetColour(colour);
     if (m_clip.isEmpty()) {
         return;
     }
     for (int i = 0; i < count; ++i) {
         DrawLine(lines[i]);
     }
+}
+
+void RasterLines::SetColour(const QColor& colour) {
+    if (!Opaque(colour)) {
+        throw std::invalid_argument("RasterLines::Draw: the colour is not opaque");
+    }
+    // An opaque colour covers what is below it: source over stores it as it is.
+    m_colour = qPremultiply(colour.rgba64()).toArgb32();
 }
 
 bool RasterLines::DrawDotted(const QLine& line, const QColor& colour) {

@@ -49,6 +49,11 @@ public:
     // painter.drawLines(lines, count) with QPen(colour, 1, Qt::SolidLine, Qt::SquareCap) would.
     // Precondition: Opaque(colour), else std::invalid_argument (a translucent colour blends).
     void Draw(const QLine* lines, int count, const QColor& colour);
+    // The same one line at a time, for a caller that makes its lines as it goes: SetColour()
+    // once (with Draw()'s precondition), then Draw(line) for each line in turn draws them as
+    // Draw(lines, count, colour) would.
+    void SetColour(const QColor& colour);
+    void Draw(const QLine& line) { DrawLine(line); }
 
     // Draws `line` (in the painter's logical coordinates) as painter.drawLine(line) with
     // QPen(colour, 1, Qt::DotLine, Qt::SquareCap) would, when it is horizontal or vertical and lies
