@@ -165,7 +165,9 @@ void LineRenderer::DrawCached(QPainter& painter, ColumnCache& cache) {
         if (column.count == 0) {
             continue;
         }
-        if (!column.plain || !EmitCached(column)) {
+        // Every point of the column has this key: its output column is the key's (see Key()).
+        const double px = m_keyReversed ? -key : key;
+        if (!column.plain || !EmitCached(column, px)) {
             EmitKey(key);
         }
     }
@@ -199,7 +201,7 @@ double LineRenderer::Key(double x) const {
     // As KeyOf(), through the scale taken for this drawing.
     const double column =
         WholePixel(m_keyScale.CoordToPixel(x) * m_output.grid.scale + m_output.grid.offset);
-    return m_keyAxis.rangeReversed() ? -column : column;
+    return m_keyReversed ? -column : column;
 }
 
 int LineRenderer::EndOfKey(double key) const {
@@ -242,10 +244,13 @@ LineRenderer::Vertex LineRenderer::Map(double x, double y) const {
 LineRenderer::Vertex LineRenderer::MapAt(double px, double y) const {
     Vertex v;
     v.px = px;
-    const double row = m_valueScale.CoordToPixel(y);
-    v.py = m_output.exact ? row : WholePixel(row * m_output.grid.scale + m_output.offsetY);
+    v.py = m_output.exact ? m_valueScale.CoordToPixel(y) : Row(y);
     v.drawable = std::isfinite(v.px) && std::isfinite(v.py);
     return v;
+}
+
+double LineRenderer::Row(double y) const {
+    return WholePixel(m_valueScale.CoordToPixel(y) * m_output.grid.scale + m_output.offsetY);
 }
 
 QRect LineRenderer::Reach() const {
@@ -280,12 +285,14 @@ LineRenderer::Session::~Session() {
 
 LineRenderer::Session LineRenderer::Begin(QPainter& painter, Path path) {
     m_painter = &painter;
+    m_keyReversed = m_keyAxis.rangeReversed();
     m_keyScale = AxisScale(m_keyAxis);
     m_valueScale = AxisScale(m_valueAxis);
     m_direct.reset();
     m_hasPrevious = false;
     m_penSet = false;
     m_penApplied = false;
+    m_penDirect = false;
     m_visited = 0;
     m_refilled = false;
     m_lines.clear();
@@ -372,30 +379,37 @@ void LineRenderer::EmitColumn(int first, int last) {
     EmitRange(first, last);
 }
 
-bool LineRenderer::EmitCached(const ColumnCache::Column& column) {
-    // Every point of the column maps to one pixel column, so any x of it places all four.
-    const double px = Column(column.firstX);
-    const Vertex low = MapAt(px, column.minY);
-    const Vertex high = MapAt(px, column.maxY);
-    if (!low.drawable || !high.drawable) {
-        return false; // a y beyond pixel coordinates: no segment reaches it
-    }
-    const Vertex first = MapAt(px, column.firstY);
-    EmitVertex(first, column.colour);
+bool LineRenderer::EmitCached(const ColumnCache::Column& column, double px) {
+    // Cached columns are drawn on raster outputs only. An equal y maps to the same row: the
+    // extremes are mapped only where they are not the first or the last point's y.
+    const double first = Row(column.firstY);
     if (column.count == 1) {
+        if (!std::isfinite(first)) {
+            return false; // a y beyond pixel coordinates: no segment reaches it
+        }
+        EmitVertex(Vertex{px, first, true}, column.colour);
         return true;
     }
+    const double last = Row(column.lastY);
+    const auto row = [&](double y) {
+        return y == column.firstY ? first : y == column.lastY ? last : Row(y);
+    };
+    const double low = row(column.minY);
+    const double high = row(column.maxY);
+    if (!std::isfinite(low) || !std::isfinite(high)) {
+        return false; // rows grow or shrink with y: the first and last are finite when these are
+    }
+    EmitVertex(Vertex{px, first, true}, column.colour);
     // The segments from the first point to the last cover each pixel from the lowest point to the
     // highest, and no other (a segment covers both its ends, one of no length its one pixel). So
     // do the segments through the extremes in any order, and without an extreme that lies on the
     // pixel of the point before it or of the last point.
-    const Vertex last = MapAt(px, column.lastY);
-    for (const Vertex& extreme : {low, high}) {
-        if (extreme.py != m_previous.py && extreme.py != last.py) {
-            EmitVertex(extreme, column.colour);
+    for (const double extreme : {low, high}) {
+        if (extreme != m_previous.py && extreme != last) {
+            EmitVertex(Vertex{px, extreme, true}, column.colour);
         }
     }
-    EmitVertex(last, column.colour);
+    EmitVertex(Vertex{px, last, true}, column.colour);
     return true;
 }
 
@@ -480,8 +494,13 @@ void LineRenderer::DrawSegment(const Vertex& from, const Vertex& to, TColor colo
         AddToRun(a, b);
         return;
     }
-    m_lines.emplace_back(static_cast<int>(a.x()), static_cast<int>(a.y()), static_cast<int>(b.x()),
-                         static_cast<int>(b.y()));
+    const QLine line(static_cast<int>(a.x()), static_cast<int>(a.y()), static_cast<int>(b.x()),
+                     static_cast<int>(b.y()));
+    if (m_penDirect) {
+        m_direct->Draw(line);
+    } else {
+        m_lines.push_back(line);
+    }
 }
 
 void LineRenderer::AddToRun(const QPointF& a, const QPointF& b) {
@@ -505,6 +524,12 @@ void LineRenderer::UsePenFor(TColor colour) {
     m_penSet = true;
     m_penApplied = false; // set on the painter only when something is drawn through it
     m_penColour = colour;
+    // An opaque pen's segments are written as they come, in the order the painter would draw
+    // them; the painter's (a translucent pen's) wait in m_lines for Flush().
+    m_penDirect = m_direct && RasterLines::Opaque(m_pen);
+    if (m_penDirect) {
+        m_direct->SetColour(m_pen);
+    }
 }
 
 void LineRenderer::ApplyPen() {
@@ -522,13 +547,8 @@ void LineRenderer::ApplyPen() {
 void LineRenderer::Flush() {
     // Each line of a batch is drawn on its own, as if by drawLine(): no joins between them.
     if (!m_lines.empty()) {
-        const int count = static_cast<int>(m_lines.size());
-        if (m_direct && RasterLines::Opaque(m_pen)) {
-            m_direct->Draw(m_lines.data(), count, m_pen);
-        } else {
-            ApplyPen();
-            m_painter->drawLines(m_lines.data(), count);
-        }
+        ApplyPen();
+        m_painter->drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
         m_lines.clear();
     }
     // A run of one colour is one polyline.

@@ -126,6 +126,8 @@ private:
     Vertex Map(double x, double y) const;
     // The vertex of y in output column `px` (as Column() gives it).
     Vertex MapAt(double px, double y) const;
+    // The whole output row of y on a raster output.
+    double Row(double y) const;
     // The columns and rows of the output that the area covers, and those a few pixels around it
     // that a wide pen reaches in from.
     QRect Reach() const;
@@ -156,9 +158,10 @@ private:
     void EmitColumn(int first, int last);
     // The points of the column of `key`, read from the store one by one.
     void EmitKey(int key);
-    // The points of a plain cached column, reduced; false (and nothing drawn) when an extreme
-    // lies beyond pixel coordinates, so that the column must be drawn point by point.
-    bool EmitCached(const ColumnCache::Column& column);
+    // The points of a plain cached column, in output column `px`, reduced; false (and nothing
+    // drawn) when an extreme lies beyond pixel coordinates, so that the column must be drawn
+    // point by point.
+    bool EmitCached(const ColumnCache::Column& column, double px);
     bool ExtremesDrawable(const PointStore::Summary& summary) const;
     // Takes every visible column into `cache` from the store.
     void Fill(ColumnCache& cache, const Visible& visible) const;
@@ -181,6 +184,7 @@ private:
     AxisScale m_valueScale;
 
     QPainter* m_painter = nullptr;
+    bool m_keyReversed = false;          // the key axis' range, as the drawing began
     std::optional<RasterLines> m_direct; // where segments are written straight into the image
     Output m_output;
     QRect m_keys;           // the columns (as keys) and rows of the output that can show a segment
@@ -190,6 +194,7 @@ private:
     double m_reachTop = 0;
     double m_reachBottom = 0;
     std::vector<QLine> m_lines; // raster: segments of the current pen colour, not yet drawn
+    bool m_penDirect = false;   // the current pen's segments go straight to m_direct instead
     QPolygonF m_run;            // vector: the polyline of the current pen colour, not yet drawn
     Vertex m_previous;
     bool m_hasPrevious = false;
