@@ -197,7 +197,7 @@ double LineRenderer::Column(double x) const {
     return m_output.exact ? pixel : WholePixel(pixel * m_output.grid.scale + m_output.grid.offset);
 }
 
-double LineRenderer::Key(double x) const {
+inline double LineRenderer::Key(double x) const {
     // As KeyOf(), through the scale taken for this drawing.
     const double column =
         WholePixel(m_keyScale.CoordToPixel(x) * m_output.grid.scale + m_output.grid.offset);
@@ -241,16 +241,22 @@ LineRenderer::Vertex LineRenderer::Map(double x, double y) const {
     return MapAt(Column(x), y);
 }
 
-LineRenderer::Vertex LineRenderer::MapAt(double px, double y) const {
-    Vertex v;
-    v.px = px;
-    v.py = m_output.exact ? m_valueScale.CoordToPixel(y) : Row(y);
-    v.drawable = std::isfinite(v.px) && std::isfinite(v.py);
-    return v;
+inline LineRenderer::Vertex LineRenderer::MapAt(double px, double y) const {
+    return Place(px, m_output.exact ? m_valueScale.CoordToPixel(y) : Row(y));
 }
 
-double LineRenderer::Row(double y) const {
+inline double LineRenderer::Row(double y) const {
     return WholePixel(m_valueScale.CoordToPixel(y) * m_output.grid.scale + m_output.offsetY);
+}
+
+inline LineRenderer::Vertex LineRenderer::Place(double px, double py) const {
+    Vertex v;
+    v.px = px;
+    v.py = py;
+    v.drawable = std::isfinite(px) && std::isfinite(py);
+    // As QRectF::contains() on the normalised m_reach, without the call.
+    v.near = px >= m_reachLeft && px <= m_reachRight && py >= m_reachTop && py <= m_reachBottom;
+    return v;
 }
 
 QRect LineRenderer::Reach() const {
@@ -347,7 +353,7 @@ void LineRenderer::Emit(double x, double y, TColor colour) {
     EmitVertex(Map(x, y), colour);
 }
 
-void LineRenderer::EmitVertex(const Vertex& v, TColor colour) {
+inline void LineRenderer::EmitVertex(const Vertex& v, TColor colour) {
     ++m_visited;
     if (m_hasPrevious) {
         DrawSegment(m_previous, v, colour);
@@ -387,7 +393,7 @@ bool LineRenderer::EmitCached(const ColumnCache::Column& column, double px) {
         if (!std::isfinite(first)) {
             return false; // a y beyond pixel coordinates: no segment reaches it
         }
-        EmitVertex(Vertex{px, first, true}, column.colour);
+        EmitVertex(Place(px, first), column.colour);
         return true;
     }
     const double last = Row(column.lastY);
@@ -399,17 +405,17 @@ bool LineRenderer::EmitCached(const ColumnCache::Column& column, double px) {
     if (!std::isfinite(low) || !std::isfinite(high)) {
         return false; // rows grow or shrink with y: the first and last are finite when these are
     }
-    EmitVertex(Vertex{px, first, true}, column.colour);
+    EmitVertex(Place(px, first), column.colour);
     // The segments from the first point to the last cover each pixel from the lowest point to the
     // highest, and no other (a segment covers both its ends, one of no length its one pixel). So
     // do the segments through the extremes in any order, and without an extreme that lies on the
     // pixel of the point before it or of the last point.
     for (const double extreme : {low, high}) {
         if (extreme != m_previous.py && extreme != last) {
-            EmitVertex(Vertex{px, extreme, true}, column.colour);
+            EmitVertex(Place(px, extreme), column.colour);
         }
     }
-    EmitVertex(Vertex{px, last, true}, column.colour);
+    EmitVertex(Place(px, last), column.colour);
     return true;
 }
 
@@ -469,26 +475,28 @@ ColumnCache::Column LineRenderer::Summarize(int first, int last) const {
     return column;
 }
 
-void LineRenderer::DrawSegment(const Vertex& from, const Vertex& to, TColor colour) {
-    if (!from.drawable || !to.drawable) {
-        return;
+inline void LineRenderer::DrawSegment(const Vertex& from, const Vertex& to, TColor colour) {
+    if (from.near && to.near) {
+        DrawNear(QPointF(from.px, from.py), QPointF(to.px, to.py), colour);
+    } else if (from.drawable && to.drawable) {
+        DrawClipped(from, to, colour);
     }
+}
+
+void LineRenderer::DrawClipped(const Vertex& from, const Vertex& to, TColor colour) {
     QPointF a(from.px, from.py);
     QPointF b(to.px, to.py);
-    const auto within = [this](const QPointF& p) {
-        // As QRectF::contains() on the normalised m_reach, without the call.
-        return p.x() >= m_reachLeft && p.x() <= m_reachRight && p.y() >= m_reachTop &&
-               p.y() <= m_reachBottom;
-    };
-    if (!within(a) || !within(b)) {
-        if (!ClipSegment(a, b, m_reach)) {
-            return;
-        }
-        if (!m_output.exact) {
-            a = QPointF(WholePixel(a.x()), WholePixel(a.y()));
-            b = QPointF(WholePixel(b.x()), WholePixel(b.y()));
-        }
+    if (!ClipSegment(a, b, m_reach)) {
+        return;
     }
+    if (!m_output.exact) {
+        a = QPointF(WholePixel(a.x()), WholePixel(a.y()));
+        b = QPointF(WholePixel(b.x()), WholePixel(b.y()));
+    }
+    DrawNear(a, b, colour);
+}
+
+inline void LineRenderer::DrawNear(const QPointF& a, const QPointF& b, TColor colour) {
     UsePenFor(colour);
     if (m_output.exact) {
         AddToRun(a, b);
@@ -514,10 +522,13 @@ void LineRenderer::AddToRun(const QPointF& a, const QPointF& b) {
     m_run.append(b);
 }
 
-void LineRenderer::UsePenFor(TColor colour) {
-    if (m_penSet && colour == m_penColour) {
-        return;
+inline void LineRenderer::UsePenFor(TColor colour) {
+    if (!m_penSet || colour != m_penColour) {
+        ChangePen(colour);
     }
+}
+
+void LineRenderer::ChangePen(TColor colour) {
     Flush();
     const TColor drawn = colour == clTeeColor ? m_seriesColour : colour;
     m_pen = ToQColor(drawn, m_palette);

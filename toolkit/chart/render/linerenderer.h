@@ -98,6 +98,7 @@ private:
         double px = 0; // output coordinates (see Output), possibly far outside the area
         double py = 0;
         bool drawable = false; // both coordinates finite
+        bool near = false;     // inside m_reach: a segment between two such is drawn unclipped
     };
 
     // How points are placed on the painter's output.
@@ -128,6 +129,7 @@ private:
     Vertex MapAt(double px, double y) const;
     // The whole output row of y on a raster output.
     double Row(double y) const;
+    Vertex Place(double px, double py) const;
     // The columns and rows of the output that the area covers, and those a few pixels around it
     // that a wide pen reaches in from.
     QRect Reach() const;
@@ -168,8 +170,13 @@ private:
     // The column of positions [first, last), all of one key.
     ColumnCache::Column Summarize(int first, int last) const;
     void DrawSegment(const Vertex& from, const Vertex& to, TColor colour);
+    // A segment with an end outside m_reach, clipped to it first.
+    void DrawClipped(const Vertex& from, const Vertex& to, TColor colour);
+    // A segment from `a` to `b`, both inside m_reach.
+    void DrawNear(const QPointF& a, const QPointF& b, TColor colour);
     void AddToRun(const QPointF& a, const QPointF& b);
     void UsePenFor(TColor colour);
+    void ChangePen(TColor colour);
     // Sets the painter's pen to the current colour, unless it is set already.
     void ApplyPen();
     void Flush();
