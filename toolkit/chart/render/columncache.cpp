@@ -20,18 +20,8 @@ ColumnCache::Mapping ColumnCache::Mapping::Of(const QCPAxis& keyAxis, const QRec
     return mapping;
 }
 
-const ColumnCache::Column& ColumnCache::At(int key) const {
-    if (!Covers(key)) {
-        throw std::out_of_range("no kept column " + std::to_string(key));
-    }
-    return m_columns[static_cast<std::size_t>(key - m_lowKey)];
-}
-
-ColumnCache::Column& ColumnCache::Slot(int key) {
-    if (!Covers(key)) {
-        throw std::out_of_range("no kept column " + std::to_string(key));
-    }
-    return m_columns[static_cast<std::size_t>(key - m_lowKey)];
+void ColumnCache::NoColumn(int key) {
+    throw std::out_of_range("no kept column " + std::to_string(key));
 }
 
 void ColumnCache::Reset(const Mapping& mapping, int lowKey, int highKey) {

@@ -16,6 +16,8 @@
 
 #include <QRect>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace toolkit {
@@ -70,7 +72,7 @@ public:
     int HighKey() const { return m_lowKey + static_cast<int>(m_columns.size()) - 1; }
     bool Covers(double key) const { return key >= LowKey() && key <= HighKey(); }
     // Precondition: Covers(key), else std::out_of_range.
-    const Column& At(int key) const;
+    const Column& At(int key) const { return m_columns[Index(key)]; }
 
     // actions:
     // Empty columns lowKey..highKey under `mapping`, valid from now on; none at all when highKey
@@ -90,7 +92,18 @@ public:
     bool Add(int key, double x, double y, TColor colour);
 
 private:
-    Column& Slot(int key);
+    Column& Slot(int key) { return m_columns[Index(key)]; }
+    // The index of column `key` in m_columns. Precondition: Covers(key), else std::out_of_range.
+    std::size_t Index(int key) const {
+        // In 64 bits, where no difference of two ints overflows; a key below the low one wraps
+        // round to beyond every index.
+        const auto index = static_cast<std::uint64_t>(static_cast<std::int64_t>(key) - m_lowKey);
+        if (index >= m_columns.size()) {
+            NoColumn(key);
+        }
+        return static_cast<std::size_t>(index);
+    }
+    [[noreturn]] static void NoColumn(int key);
 
     Mapping m_mapping;
     std::vector<Column> m_columns;
