@@ -476,27 +476,13 @@ ColumnCache::Column LineRenderer::Summarize(int first, int last) const {
 }
 
 inline void LineRenderer::DrawSegment(const Vertex& from, const Vertex& to, TColor colour) {
-    if (from.near && to.near) {
-        DrawNear(QPointF(from.px, from.py), QPointF(to.px, to.py), colour);
-    } else if (from.drawable && to.drawable) {
-        DrawClipped(from, to, colour);
-    }
-}
-
-void LineRenderer::DrawClipped(const Vertex& from, const Vertex& to, TColor colour) {
     QPointF a(from.px, from.py);
     QPointF b(to.px, to.py);
-    if (!ClipSegment(a, b, m_reach)) {
-        return;
+    if (!from.near || !to.near) {
+        if (!from.drawable || !to.drawable || !ClipToReach(a, b)) {
+            return;
+        }
     }
-    if (!m_output.exact) {
-        a = QPointF(WholePixel(a.x()), WholePixel(a.y()));
-        b = QPointF(WholePixel(b.x()), WholePixel(b.y()));
-    }
-    DrawNear(a, b, colour);
-}
-
-inline void LineRenderer::DrawNear(const QPointF& a, const QPointF& b, TColor colour) {
     UsePenFor(colour);
     if (m_output.exact) {
         AddToRun(a, b);
@@ -509,6 +495,17 @@ inline void LineRenderer::DrawNear(const QPointF& a, const QPointF& b, TColor co
     } else {
         m_lines.push_back(line);
     }
+}
+
+bool LineRenderer::ClipToReach(QPointF& a, QPointF& b) const {
+    if (!ClipSegment(a, b, m_reach)) {
+        return false;
+    }
+    if (!m_output.exact) {
+        a = QPointF(WholePixel(a.x()), WholePixel(a.y()));
+        b = QPointF(WholePixel(b.x()), WholePixel(b.y()));
+    }
+    return true;
 }
 
 void LineRenderer::AddToRun(const QPointF& a, const QPointF& b) {

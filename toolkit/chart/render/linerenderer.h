@@ -170,10 +170,9 @@ private:
     // The column of positions [first, last), all of one key.
     ColumnCache::Column Summarize(int first, int last) const;
     void DrawSegment(const Vertex& from, const Vertex& to, TColor colour);
-    // A segment with an end outside m_reach, clipped to it first.
-    void DrawClipped(const Vertex& from, const Vertex& to, TColor colour);
-    // A segment from `a` to `b`, both inside m_reach.
-    void DrawNear(const QPointF& a, const QPointF& b, TColor colour);
+    // Clips the segment a-b, an end of which lies outside m_reach, to it (and rounds the ends to
+    // whole pixels on a raster output); false when nothing of it is left.
+    bool ClipToReach(QPointF& a, QPointF& b) const;
     void AddToRun(const QPointF& a, const QPointF& b);
     void UsePenFor(TColor colour);
     void ChangePen(TColor colour);
