@@ -123,7 +123,7 @@ void LineRenderer::DrawReduced(QPainter& painter) {
     }
     const Visible visible = FindVisible();
     const int count = m_points.Count();
-    if (visible.last - visible.first <= kSparse * m_keys.width()) {
+    if (Sparse(visible)) {
         // Few points per column: reading them in a row costs less than finding the columns.
         EmitRange(std::max(visible.first - 1, 0), std::min(visible.last + 1, count));
         Flush();
@@ -153,28 +153,40 @@ void LineRenderer::DrawCached(QPainter& painter, ColumnCache& cache) {
         return;
     }
     const Visible visible = FindVisible();
-    m_refilled = !cache.Current(ColumnCache::Mapping::Of(m_keyAxis, m_area, m_output.grid));
+    const ColumnCache::Mapping mapping = ColumnCache::Mapping::Of(m_keyAxis, m_area, m_output.grid);
+    m_refilled = !cache.Current(mapping);
     if (m_refilled) {
-        Fill(cache, visible);
+        cache.Reset(mapping, visible.lowKey, visible.highKey);
     }
     if (visible.first > 0) {
         EmitAt(visible.first - 1);
     }
-    for (int key = visible.lowKey; key <= visible.highKey; ++key) {
-        const ColumnCache::Column& column = cache.At(key);
-        if (column.count == 0) {
-            continue;
+    if (m_refilled && Sparse(visible)) {
+        // Few points per column: reduced columns would draw about as many vertices as the
+        // points, so each point is drawn as it is taken into its column.
+        FillDrawing(cache, visible);
+    } else {
+        if (m_refilled) {
+            Fill(cache, visible);
         }
-        // Every point of the column has this key: its output column is the key's (see Key()).
-        const double px = m_keyReversed ? -key : key;
-        if (!column.plain || !EmitCached(column, px)) {
-            EmitKey(key);
-        }
+        DrawColumns(cache, visible);
     }
     if (visible.last < m_points.Count()) {
         EmitAt(visible.last);
     }
     Flush();
+}
+
+void LineRenderer::DrawColumns(const ColumnCache& cache, const Visible& visible) {
+    for (int key = visible.lowKey; key <= visible.highKey; ++key) {
+        const ColumnCache::Column& column = cache.At(key);
+        if (column.count == 0) {
+            continue;
+        }
+        if (!column.plain || !EmitCached(column, ColumnOfKey(key))) {
+            EmitKey(key);
+        }
+    }
 }
 
 bool LineRenderer::Note(ColumnCache& cache, const QCPAxis& keyAxis, const QRect& area, double x,
@@ -195,6 +207,15 @@ bool LineRenderer::Note(ColumnCache& cache, const QCPAxis& keyAxis, const QRect&
 double LineRenderer::Column(double x) const {
     const double pixel = m_keyScale.CoordToPixel(x);
     return m_output.exact ? pixel : WholePixel(pixel * m_output.grid.scale + m_output.grid.offset);
+}
+
+bool LineRenderer::Sparse(const Visible& visible) const {
+    return visible.last - visible.first <= kSparse * m_keys.width();
+}
+
+inline double LineRenderer::ColumnOfKey(double key) const {
+    // Key() negates Column() on a reversed axis, and only there.
+    return m_keyReversed ? -key : key;
 }
 
 inline double LineRenderer::Key(double x) const {
@@ -431,16 +452,18 @@ void LineRenderer::EmitKey(int key) {
     EmitRange(first, EndOfKey(key));
 }
 
+void LineRenderer::FillDrawing(ColumnCache& cache, const Visible& visible) {
+    m_points.ForEach(visible.first, visible.last, [&](int, double x, double y, TColor colour) {
+        const double key = Key(x);
+        cache.Add(static_cast<int>(key), x, y, colour);
+        EmitVertex(MapAt(ColumnOfKey(key), y), colour);
+    });
+}
+
 void LineRenderer::Fill(ColumnCache& cache, const Visible& visible) const {
-    cache.Reset(ColumnCache::Mapping::Of(m_keyAxis, m_area, m_output.grid), visible.lowKey,
-                visible.highKey);
     const auto add = [&](int, double x, double y, TColor colour) {
         cache.Add(static_cast<int>(Key(x)), x, y, colour);
     };
-    if (visible.last - visible.first <= kSparse * m_keys.width()) {
-        m_points.ForEach(visible.first, visible.last, add);
-        return;
-    }
     for (int pos = visible.first; pos < visible.last;) {
         const double key = Key(m_points.X(pos));
         const int end = EndOfKey(key);

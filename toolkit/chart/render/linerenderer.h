@@ -121,9 +121,13 @@ private:
     double Column(double x) const;
     // Column(x) or its negation: ascends with x, also on a reversed axis.
     double Key(double x) const;
+    // The Column() of the x whose Key() is `key`, on a raster output.
+    double ColumnOfKey(double key) const;
     // The first position whose key exceeds `key`.
     int EndOfKey(double key) const;
     Visible FindVisible() const;
+    // Whether the visible points are few for the columns: some three a column or fewer.
+    bool Sparse(const Visible& visible) const;
     Vertex Map(double x, double y) const;
     // The vertex of y in output column `px` (as Column() gives it).
     Vertex MapAt(double px, double y) const;
@@ -165,8 +169,12 @@ private:
     // point by point.
     bool EmitCached(const ColumnCache::Column& column, double px);
     bool ExtremesDrawable(const PointStore::Summary& summary) const;
-    // Takes every visible column into `cache` from the store.
+    // Takes every visible column into `cache`, just reset to the visible keys, from the store.
     void Fill(ColumnCache& cache, const Visible& visible) const;
+    // The same one point at a time, drawing each as it comes: for Sparse(visible).
+    void FillDrawing(ColumnCache& cache, const Visible& visible);
+    // Draws the visible columns from `cache`.
+    void DrawColumns(const ColumnCache& cache, const Visible& visible);
     // The column of positions [first, last), all of one key.
     ColumnCache::Column Summarize(int first, int last) const;
     void DrawSegment(const Vertex& from, const Vertex& to, TColor colour);
