@@ -148,7 +148,9 @@ void RasterLines::DrawLine(const QLine& line) {
     }
     double x2 = line.x2() + m_dx;
     double y2 = line.y2() + m_dy;
-    if (!ClipToBounds(x1, y1, x2, y2)) {
+    const bool inside = x1 >= m_minX && x1 <= m_maxX && x2 >= m_minX && x2 <= m_maxX &&
+                        y1 >= m_minY && y1 <= m_maxY && y2 >= m_minY && y2 <= m_maxY;
+    if (!inside && !ClipToBounds(x1, y1, x2, y2)) { // which leaves ends inside as they are
         return;
     }
     const int fx1 = ToFixed6(x1);
