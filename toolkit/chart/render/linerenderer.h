@@ -25,13 +25,18 @@
 //   current mapping of x to columns.
 //
 // A column whose points are not all of one colour or not all finite is drawn point by point, and
-// DrawReduced() draws the whole visible range so while it holds only a few points per column.
-// Only the points in the visible x range and one on each side are read.
+// DrawReduced() draws the whole visible range so while it holds only a few points per column
+// (some three or fewer: there the reduction would draw about as many vertices as the points);
+// DrawCached() then takes the columns in from the points one by one and draws each point as it
+// takes it in, its output column that of its column's key. Only the points in the visible x range
+// and one on each side are read.
 //
-// DrawReduced() and DrawCached() write the segments of an opaque colour straight into the pixels
-// where the painter paints on an image that RasterLines can draw into with the same pixels (at a
-// pen of one device pixel: device pixel ratios below 1.5); DrawEverySegment() always draws through
-// the painter. The axes map coordinates through AxisScale, with the same doubles as QCPAxis.
+// DrawReduced() and DrawCached() write the segments of an opaque colour straight into the pixels,
+// each as it is made, where the painter paints on an image that RasterLines can draw into with the
+// same pixels (at a pen of one device pixel: device pixel ratios below 1.5); those of any other
+// colour go to the painter in one drawLines() a run of the colour, in their turn.
+// DrawEverySegment() always draws through the painter. The axes map coordinates through
+// AxisScale, with the same doubles as QCPAxis.
 //
 // On a vector output (a painter on an SVG, PDF, print or picture engine) the vertices keep their
 // exact coordinates, repeated vertices are dropped, and each run of segments of one colour is one
