@@ -44,15 +44,15 @@ constexpr QMargins kMargins(24, 16, 16, 24);
 constexpr int kColumns = 600;
 
 enum class Pattern {
-    OneAColumn,      // a point in each column, y at random
-    TwoAColumn,      // two points in each column, y at random
-    ThreeAColumn,    // three, the middle one often an extreme
-    Twins,           // each point twice, as a second sampling run gives it
-    EveryThird,      // a point in every third column: empty columns between
-    Gaps,            // NaN and infinite y between runs
-    OffTheArea,      // x and y beyond the range on every side, and y far beyond pixels
-    Colours,         // a colour of its own at each point
-    SamplingRun,     // the two curves of a sampling run, at their own ranges
+    OneAColumn,   // a point in each column, y at random
+    TwoAColumn,   // two points in each column, y at random
+    ThreeAColumn, // three, the middle one often an extreme
+    Twins,        // each point twice, as a second sampling run gives it
+    EveryThird,   // a point in every third column: empty columns between
+    Gaps,         // NaN and infinite y between runs
+    OffTheArea,   // x and y beyond the range on every side, and y far beyond pixels
+    Colours,      // a colour of its own at each point
+    SamplingRun,  // the two curves of a sampling run, at their own ranges
 };
 
 struct DenseCase {
@@ -76,7 +76,9 @@ void FillStore(PointStore& store, Pattern pattern, int curve, std::mt19937& rand
     // The x of column i's centre at a ratio of 1 (x in [0, 1] spans the kColumns columns), or of
     // a point that far from it. The points keep off the first and the last column, which lie on
     // the area's edge, so that every one of them is visible on a reversed axis too.
-    const auto column = [](double i) { return i / kColumns; };
+    const auto column = [](double i) {
+        return i / kColumns;
+    };
     switch (pattern) {
     case Pattern::OneAColumn:
     case Pattern::Gaps:

@@ -138,6 +138,7 @@ private:
     Vertex MapAt(double px, double y) const;
     // The whole output row of y on a raster output.
     double Row(double y) const;
+    // The vertex at output coordinates (px, py).
     Vertex Place(double px, double py) const;
     // The columns and rows of the output that the area covers, and those a few pixels around it
     // that a wide pen reaches in from.

@@ -102,7 +102,7 @@ void RasterLines::Draw(const QLine* lines, int count, const QColor& colour) {
 
 void RasterLines::SetColour(const QColor& colour) {
     if (!Opaque(colour)) {
-        throw std::invalid_argument("RasterLines::Draw: the colour is not opaque");
+        throw std::invalid_argument("RasterLines: the colour is not opaque");
     }
     // An opaque colour covers what is below it: source over stores it as it is.
     m_colour = qPremultiply(colour.rgba64()).toArgb32();
