@@ -7,6 +7,7 @@
 // written straight into the image), at device pixel ratios from 1 to 2, on reversed axes too.
 #include "curves/curves.h"
 #include "support/named.h"
+#include "support/pixels.h"
 #include "toolkit/base/colour.h"
 #include "toolkit/chart/render/columncache.h"
 #include "toolkit/chart/render/linerenderer.h"
@@ -30,6 +31,7 @@
 namespace {
 
 using testing_named::PrintTo;
+using testing_pixels::DifferingPixels;
 using toolkit::clTeeColor;
 using toolkit::ColumnCache;
 using toolkit::LineRenderer;
@@ -169,18 +171,6 @@ QImage Draw(const DenseCase& c, QCustomPlot& plot, const std::vector<PointStore>
     return image;
 }
 
-int Differing(const QImage& a, const QImage& b, QPoint* first) {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0) {
-                *first = QPoint(x, y);
-            }
-        }
-    }
-    return count;
-}
-
 TEST_P(DenseDrawing, PointByPointAndFromKeptColumnsGiveThePixelsOfEverySegment) {
     const DenseCase& c = GetParam();
     InitRange();
@@ -224,10 +214,10 @@ TEST_P(DenseDrawing, PointByPointAndFromKeptColumnsGiveThePixelsOfEverySegment) 
     QImage blank(every.size(), every.format());
     blank.fill(Qt::white);
     QPoint at;
-    EXPECT_GT(Differing(every, blank, &at), kColumns) << "what the series drew";
-    EXPECT_EQ(Differing(afresh, every, &at), 0)
+    EXPECT_GT(DifferingPixels(every, blank, &at), kColumns) << "what the series drew";
+    EXPECT_EQ(DifferingPixels(afresh, every, &at), 0)
         << "point by point, first at " << at.x() << "," << at.y();
-    EXPECT_EQ(Differing(kept, every, &at), 0)
+    EXPECT_EQ(DifferingPixels(kept, every, &at), 0)
         << "from the kept columns, first at " << at.x() << "," << at.y();
 }
 

@@ -6,6 +6,7 @@
 // from 0.75 to 3, on reversed axes too. And the axis scale the renderer maps through gives the very
 // doubles QCPAxis::coordToPixel() gives.
 #include "support/named.h"
+#include "support/pixels.h"
 #include "toolkit/base/colour.h"
 #include "toolkit/chart/render/axisscale.h"
 #include "toolkit/chart/render/columncache.h"
@@ -33,6 +34,7 @@
 namespace {
 
 using testing_named::PrintTo;
+using testing_pixels::DifferingPixels;
 using toolkit::AxisScale;
 using toolkit::clTeeColor;
 using toolkit::ColumnCache;
@@ -196,18 +198,6 @@ QImage Draw(const RendererCase& c, Plot& plot,
     return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-int Differing(const QImage& a, const QImage& b, QPoint* first) {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0) {
-                *first = QPoint(x, y);
-            }
-        }
-    }
-    return count;
-}
-
 TEST_P(LineRendererSame, ReducedDrawingsGiveThePixelsOfEverySegment) {
     const RendererCase& c = GetParam();
     std::mt19937 random(c.seed);
@@ -232,16 +222,16 @@ TEST_P(LineRendererSame, ReducedDrawingsGiveThePixelsOfEverySegment) {
         const QImage filled = Draw(c, plot, series, caches, Way::Cached); // columns taken afresh
         const QImage kept = Draw(c, plot, series, caches, Way::Cached);   // columns kept
         QPoint at;
-        EXPECT_EQ(Differing(reduced, every, &at), 0)
+        EXPECT_EQ(DifferingPixels(reduced, every, &at), 0)
             << "reduced, round " << round << ", first at " << at.x() << "," << at.y();
-        EXPECT_EQ(Differing(filled, every, &at), 0)
+        EXPECT_EQ(DifferingPixels(filled, every, &at), 0)
             << "cached afresh, round " << round << ", first at " << at.x() << "," << at.y();
-        EXPECT_EQ(Differing(kept, every, &at), 0)
+        EXPECT_EQ(DifferingPixels(kept, every, &at), 0)
             << "cached, round " << round << ", first at " << at.x() << "," << at.y();
         QImage blank(every.size(), every.format());
         blank.fill(Qt::white);
         // A lone point joins no segment: nothing to draw. Anything more draws.
-        EXPECT_EQ(Differing(every, blank, &at) > 0, c.points > 1) << "what the series drew";
+        EXPECT_EQ(DifferingPixels(every, blank, &at) > 0, c.points > 1) << "what the series drew";
         if (HasFailure()) {
             return;
         }

@@ -20,6 +20,18 @@ int CountColour(const QImage& image, const QRect& area, QRgb colour) {
     return Count(image, area, [colour](QRgb p) { return p == colour; });
 }
 
+int DifferingPixels(const QImage& a, const QImage& b, QPoint* first) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0) {
+                *first = QPoint(x, y);
+            }
+        }
+    }
+    return count;
+}
+
 int DifferentPixels(const QImage& a, const QImage& b) {
     const QImage first = a.convertToFormat(QImage::Format_RGB32);
     const QImage second = b.convertToFormat(QImage::Format_RGB32);
