@@ -40,6 +40,24 @@ bool WithinOneUlp(Extended a, Extended b) {
     return a == b || std::nextafter(a, b) == b;
 }
 
+// sin t and cos t of one argument.
+struct SineCosine {
+    Extended sin = 0;
+    Extended cos = 0;
+};
+
+SineCosine Ours(Extended t) {
+    SineCosine r;
+    SinCos(t, &r.sin, &r.cos);
+    return r;
+}
+
+SineCosine Runtime(Extended t) {
+    SineCosine r;
+    sincosl(t, &r.sin, &r.cos);
+    return r;
+}
+
 Extended Step(Extended t, int ulps) {
     for (; ulps > 0; --ulps) {
         t = std::nextafter(t, Limits::infinity());
@@ -99,13 +117,9 @@ class HardArgument : public ::testing::TestWithParam<Argument> {};
 
 TEST_P(HardArgument, AgreesWithSincoslToOneUlpWithoutAFault) {
     const Extended t = GetParam().t;
-    Extended gs = 0;
-    Extended gc = 0;
-    sincosl(t, &gs, &gc);
+    const auto [gs, gc] = Runtime(t);
     std::feclearexcept(kFaults);
-    Extended s = 0;
-    Extended c = 0;
-    SinCos(t, &s, &c);
+    const auto [s, c] = Ours(t);
     EXPECT_EQ(std::fetestexcept(kFaults), 0);
     EXPECT_TRUE(WithinOneUlp(s, gs)) << std::hexfloat << "sin " << s << " vs " << gs;
     EXPECT_TRUE(WithinOneUlp(c, gc)) << std::hexfloat << "cos " << c << " vs " << gc;
@@ -125,18 +139,12 @@ TEST(SinCos, AgreesWithSincoslToOneUlpAndIsOddAndEvenAcrossTheBound) {
     constexpr int kCount = 200000;
     for (int i = 0; i < kCount; ++i) {
         const Extended t = inBound(random);
-        Extended s = 0;
-        Extended c = 0;
-        Extended gs = 0;
-        Extended gc = 0;
-        SinCos(t, &s, &c);
-        sincosl(t, &gs, &gc);
+        const auto [s, c] = Ours(t);
+        const auto [gs, gc] = Runtime(t);
         ASSERT_TRUE(WithinOneUlp(s, gs) && WithinOneUlp(c, gc)) << std::hexfloat << "t = " << t;
         exact += SameBits(s, gs) && SameBits(c, gc);
         // sin(-t) = -sin t and cos(-t) = cos t, bit for bit.
-        Extended ns = 0;
-        Extended nc = 0;
-        SinCos(-t, &ns, &nc);
+        const auto [ns, nc] = Ours(-t);
         ASSERT_TRUE(SameBits(ns, -s) && SameBits(nc, c)) << std::hexfloat << "t = " << t;
     }
     EXPECT_EQ(std::fetestexcept(kFaults), 0);
@@ -148,12 +156,11 @@ TEST(SinCos, AgreesWithSincoslToOneUlpAndIsOddAndEvenAcrossTheBound) {
 #if DERIVPLOT_HAVE_QUADMATH
 // The extended value nearest sin t and cos t, from binary128: 49 bits beyond the extended
 // ones decide the rounding.
-void Nearest(Extended t, Extended* s, Extended* c) {
+SineCosine Nearest(Extended t) {
     __float128 qs = 0;
     __float128 qc = 0;
     sincosq(static_cast<__float128>(t), &qs, &qc);
-    *s = static_cast<Extended>(qs);
-    *c = static_cast<Extended>(qc);
+    return {static_cast<Extended>(qs), static_cast<Extended>(qc)};
 }
 #endif
 
@@ -169,15 +176,9 @@ TEST(SinCos, IsCorrectlyRoundedMoreOftenThanSincoslWhereItReduces) {
     int runtime = 0;
     for (int i = 0; i < kCount; ++i) {
         const Extended t = (i % 2 == 0 ? 1 : -1) * reduced(random);
-        Extended s = 0;
-        Extended c = 0;
-        Extended gs = 0;
-        Extended gc = 0;
-        Extended ns = 0;
-        Extended nc = 0;
-        SinCos(t, &s, &c);
-        sincosl(t, &gs, &gc);
-        Nearest(t, &ns, &nc);
+        const auto [s, c] = Ours(t);
+        const auto [gs, gc] = Runtime(t);
+        const auto [ns, nc] = Nearest(t);
         ASSERT_TRUE(WithinOneUlp(s, ns) && WithinOneUlp(c, nc)) << std::hexfloat << "t = " << t;
         ours += (s == ns) + (c == nc);
         runtime += (gs == ns) + (gc == nc);
@@ -201,14 +202,10 @@ class BeyondTheBound : public ::testing::TestWithParam<Beyond> {};
 TEST_P(BeyondTheBound, GivesSincoslsBitsAndFlags) {
     const Extended t = GetParam().t;
     std::feclearexcept(FE_ALL_EXCEPT);
-    Extended gs = 0;
-    Extended gc = 0;
-    sincosl(t, &gs, &gc);
+    const auto [gs, gc] = Runtime(t);
     const int glibcFaults = std::fetestexcept(kFaults);
     std::feclearexcept(FE_ALL_EXCEPT);
-    Extended s = 0;
-    Extended c = 0;
-    SinCos(t, &s, &c);
+    const auto [s, c] = Ours(t);
     EXPECT_EQ(std::fetestexcept(kFaults), glibcFaults);
     EXPECT_TRUE(SameBits(s, gs)) << std::hexfloat << s << " vs " << gs;
     EXPECT_TRUE(SameBits(c, gc)) << std::hexfloat << c << " vs " << gc;
@@ -237,16 +234,12 @@ class NonFiniteArgument : public ::testing::TestWithParam<NonFinite> {};
 TEST_P(NonFiniteArgument, GivesNanAndRaisesWhatSincoslRaises) {
     const NonFinite& c = GetParam();
     std::feclearexcept(FE_ALL_EXCEPT);
-    Extended s = 0;
-    Extended co = 0;
-    SinCos(c.t, &s, &co);
+    const SineCosine ours = Ours(c.t);
     EXPECT_EQ(std::fetestexcept(kFaults), c.faults);
-    EXPECT_TRUE(std::isnan(s));
-    EXPECT_TRUE(std::isnan(co));
+    EXPECT_TRUE(std::isnan(ours.sin));
+    EXPECT_TRUE(std::isnan(ours.cos));
     std::feclearexcept(FE_ALL_EXCEPT);
-    Extended gs = 0;
-    Extended gc = 0;
-    sincosl(c.t, &gs, &gc);
+    Runtime(c.t);
     EXPECT_EQ(std::fetestexcept(kFaults), c.faults) << "sincosl itself";
     std::feclearexcept(FE_ALL_EXCEPT);
 }
