@@ -381,12 +381,11 @@ void TChart::paintEvent(QPaintEvent* event) {
     const auto* lowest = mPaintBuffers.isEmpty()
                              ? nullptr
                              : dynamic_cast<const ArenaPaintBuffer*>(mPaintBuffers.first().data());
+    std::optional<QScopedValueRollback<QBrush>> noFill;
     if (lowest != nullptr && lowest->CoversBackdrop() && mViewport == rect()) {
         // The lowest buffer holds the background under its layers and covers the viewport:
         // filling the widget with it first would be overwritten.
-        const QScopedValueRollback<QBrush> noFill(mBackgroundBrush, QBrush());
-        QCustomPlot::paintEvent(event);
-        return;
+        noFill.emplace(mBackgroundBrush, QBrush());
     }
     QCustomPlot::paintEvent(event);
 }

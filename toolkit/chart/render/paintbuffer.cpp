@@ -185,13 +185,10 @@ void ArenaPaintBuffer::draw(QCPPainter* painter) const {
     if (painter == nullptr || !painter->isActive() || m_image.isNull()) {
         return;
     }
-    if (m_opaque) {
-        // The whole image, backdrop and all. (Blended, not copied: Qt's blend of opaque pixels
-        // is a faster copy here than its CompositionMode_Source.)
-        painter->drawImage(0, 0, m_image);
-        return;
-    }
-    if (m_dirty.isEmpty() || !Content()) {
+    // A buffer on its backdrop shows it everywhere, even while its layers show nothing. (It is
+    // blended, not copied: Qt's blend of opaque pixels is a faster copy here than its
+    // CompositionMode_Source.)
+    if (!m_opaque && (m_dirty.isEmpty() || !Content())) {
         return;
     }
     if (m_dirty == m_image.rect() || mDevicePixelRatio != 1.0) {
@@ -204,19 +201,14 @@ void ArenaPaintBuffer::draw(QCPPainter* painter) const {
 }
 
 void ArenaPaintBuffer::clear(const QColor& colour) {
+    const std::optional<QColor> backdrop =
+        colour.alpha() == 0 && m_backdrop ? m_backdrop() : std::nullopt;
+    const bool onBackdrop = backdrop && backdrop->alpha() == 255;
     m_opaque = false;
-    if (colour.alpha() == 0 && m_backdrop) {
-        if (const std::optional<QColor> backdrop = m_backdrop();
-            backdrop && backdrop->alpha() == 255) {
-            Image().fill(*backdrop);
-            m_dirty = m_image.rect();
-            m_opaque = !m_image.isNull();
-            return;
-        }
-    }
-    if (colour.alpha() != 0) {
-        Image().fill(colour);
+    if (onBackdrop || colour.alpha() != 0) {
+        Image().fill(onBackdrop ? *backdrop : colour);
         m_dirty = m_image.rect();
+        m_opaque = onBackdrop && !m_image.isNull();
         return;
     }
     if (m_dirty.isEmpty() || m_image.isNull()) {
