@@ -109,9 +109,7 @@ void RasterLines::SetColour(const QColor& colour) {
 }
 
 bool RasterLines::DrawDotted(const QLine& line, const QColor& colour) {
-    if (!Opaque(colour)) {
-        throw std::invalid_argument("RasterLines::DrawDotted: the colour is not opaque");
-    }
+    SetColour(colour);
     if ((line.x1() != line.x2() && line.y1() != line.y2()) || !Whole(m_dx) || !Whole(m_dy)) {
         return false;
     }
@@ -123,7 +121,6 @@ bool RasterLines::DrawDotted(const QLine& line, const QColor& colour) {
     if (!m_device.contains(from) || !m_device.contains(to)) {
         return false;
     }
-    m_colour = qPremultiply(colour.rgba64()).toArgb32();
     const bool vertical = from.x() == to.x();
     const int start = vertical ? from.y() : from.x();
     const int end = vertical ? to.y() : to.x();
