@@ -2,11 +2,16 @@
 // times, each press followed by processing the posted events and a synchronous repaint of the
 // window, and prints the cost of chosen presses and the memory the process holds.
 //
-//   click_latency [--presses N] [--stock | --stock-per-point | --bare] [--phases]
+//   click_latency [--presses N] [--stock | --stock-per-point | --bare] [--phases] [--from-exec]
 //
 // Output: "startup_ms <ms> rss_kb <kB>" once, then "press <k> ms <ms> rss_kb <kB>" for
 // k = 1, 2, 10, 100, 300, 1000 and N. Start-up runs from before the application object is made
 // to the first frame painted.
+//
+// With --from-exec the program first executes itself anew, and a line after the first gives the
+// start-up from that exec to the first frame: "exec_startup_ms <ms>". It includes what happens
+// before main(): loading and relocating the program and its libraries, and their static
+// initialisation.
 //
 // The peers, each the same window layout on a plain QApplication, for comparison in one run of
 // the machine:
@@ -36,6 +41,8 @@
 #include <qcustomplot.h>
 
 #include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -43,7 +50,9 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -53,10 +62,20 @@ struct Options {
     int presses = 1000;
     Mode mode = Mode::Ours;
     bool phases = false;
+    bool fromExec = false;
+    long long launchedAt = -1; // CLOCK_MONOTONIC ns before the exec, passed to the new image
 };
 
-constexpr const char* kUsage =
-    "usage: click_latency [--presses N] [--stock | --stock-per-point | --bare] [--phases]\n";
+constexpr const char* kUsage = "usage: click_latency [--presses N] [--stock | --stock-per-point | "
+                               "--bare] [--phases] [--from-exec]\n";
+// What --from-exec passes on to the program it executes.
+constexpr std::string_view kLaunchedAt = "--launched-at";
+
+long long MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
 
 // Read before the application object exists, so that start-up is timed from the very start.
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -78,6 +97,17 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             ++modes;
         } else if (arg == "--phases") {
             options.phases = true;
+        } else if (arg == "--from-exec") {
+            options.fromExec = true;
+        } else if (arg == kLaunchedAt && i + 1 < argc) {
+            const std::string_view value(argv[++i]);
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), options.launchedAt);
+            if (error != std::errc{} || end != value.data() + value.size() ||
+                options.launchedAt < 0) {
+                std::fprintf(stderr, "click_latency: bad %s\n", kLaunchedAt.data());
+                return false;
+            }
         } else if (arg == "--help") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -256,10 +286,26 @@ PressTimes Press(QWidget* window, QAbstractButton* button) {
 
 } // namespace
 
+// Executes this program anew with the same options and the time of the exec; returns only if
+// that fails.
+int ExecuteAgain(int argc, char* argv[]) {
+    const std::string launchedAt = std::to_string(MonotonicNs());
+    std::vector<char*> args(argv, argv + argc);
+    args.push_back(const_cast<char*>(kLaunchedAt.data()));
+    args.push_back(const_cast<char*>(launchedAt.c_str()));
+    args.push_back(nullptr);
+    execv("/proc/self/exe", args.data());
+    std::perror("click_latency: exec");
+    return 2;
+}
+
 int main(int argc, char* argv[]) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         return 2;
+    }
+    if (options.fromExec && options.launchedAt < 0) {
+        return ExecuteAgain(argc, argv);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QElapsedTimer startup;
@@ -314,8 +360,12 @@ int main(int argc, char* argv[]) {
     const double processed = Milliseconds(startup);
     window->repaint();
     const double painted = Milliseconds(startup);
+    const long long paintedNs = MonotonicNs();
     QObject::disconnect(counting);
     std::printf("startup_ms %.3f rss_kb %ld\n", painted, RssKb());
+    if (options.launchedAt >= 0) {
+        std::printf("exec_startup_ms %.3f\n", (paintedNs - options.launchedAt) / 1e6);
+    }
     if (options.phases) {
         std::printf("phases init %.3f create %.3f show %.3f events %.3f paint %.3f replots %d\n",
                     initialized, created - initialized, shown - created, processed - shown,

@@ -4,6 +4,8 @@
 # merged batch a press, as its documentation has it), then `--bare` (plain Qt widgets: the floor),
 # each pinned with taskset to core CORE. Prints the median of each figure for each, and the
 # ratios of derivplot's medians to the stock and bare ones, and of its press 1000 to its press 2.
+# Start-up is given twice: from main() to the first frame (`startup`), and from the exec of the
+# program, its loading included (`exec_startup`, through `click_latency --from-exec`).
 # Single runs on a shared machine vary by up to 2x; the medians of alternating runs much less.
 #
 #   bench/side_by_side.sh [CLICK_LATENCY] [RUNS] [PRESSES]
@@ -22,9 +24,9 @@ trap 'rm -rf "$out"' EXIT
 run() {
     local peer=$1
     shift
-    taskset -c "$core" "$bin" --presses "$presses" "$@" 2>/dev/null |
-        awk '$1 == "startup_ms" { print "startup", $2 } $1 == "press" { print "press_" $2, $4 }' \
-            >>"$out/$peer"
+    taskset -c "$core" "$bin" --presses "$presses" --from-exec "$@" 2>/dev/null |
+        awk '$1 == "startup_ms" { print "startup", $2 } $1 == "exec_startup_ms" { print "exec_startup", $2 }
+             $1 == "press" { print "press_" $2, $4 }' >>"$out/$peer"
 }
 
 for _ in $(seq "$runs"); do
@@ -50,17 +52,17 @@ awk -v presses="$presses" '
     FILENAME ~ /derivplot.med$/ { ours[$1] = $2 }
     FILENAME ~ /stock.med$/ { stock[$1] = $2 }
     FILENAME ~ /bare.med$/ { bare[$1] = $2 }
-    function cell(a, f) { return (f in a) ? sprintf("%11.3f", a[f]) : sprintf("%11s", "-") }
+    function cell(a, f) { return (f in a) ? sprintf("%13.3f", a[f]) : sprintf("%13s", "-") }
     function ratio(a, b, f) {
-        return (f in a && f in b && b[f] > 0) ? sprintf("%11.2f", a[f] / b[f]) : sprintf("%11s", "-")
+        return (f in a && f in b && b[f] > 0) ? sprintf("%13.2f", a[f] / b[f]) : sprintf("%13s", "-")
     }
     END {
-        n = split("startup press_1 press_2 press_10 press_100 press_300 press_1000", order, " ")
+        n = split("exec_startup startup press_1 press_2 press_10 press_100 press_300 press_1000", order, " ")
         found = 0
         for (i = 1; i <= n; ++i) if (order[i] == "press_" presses) found = 1
         if (!found && (("press_" presses) in ours)) order[++n] = "press_" presses
         printf "%-12s", ""
-        for (i = 1; i <= n; ++i) printf "%11s", order[i]
+        for (i = 1; i <= n; ++i) printf "%13s", order[i]
         printf "\n%-12s", "derivplot"
         for (i = 1; i <= n; ++i) printf "%s", cell(ours, order[i])
         printf "\n%-12s", "stock"
