@@ -16,10 +16,6 @@ int PointStore::Impl::Insert(double x, double y, std::string_view label, TColor 
         MoveFinger(0, x, 0, 0, false);
         return 0;
     }
-    const Group& last = groups.back();
-    if (x >= last.X(last.size - 1) && Append(x, y, label, colour)) {
-        return count - 1;
-    }
     int g = 0;
     int off = 0;
     int start = 0;
@@ -40,22 +36,17 @@ int PointStore::Impl::Insert(double x, double y, std::string_view label, TColor 
     return pos;
 }
 
-bool PointStore::Impl::Append(double x, double y, std::string_view label, TColor c) noexcept {
+int PointStore::Impl::Append(double x, double y) noexcept {
     const int g = static_cast<int>(groups.size()) - 1;
     Group& grp = groups[g];
-    if (!label.empty() || grp.Full() || grp.RunColour(std::max(grp.runCount - 1, 0)) != c) {
-        return false;
-    }
     // Into the last page, after its points: the same as CommitInsert at the group's end, less
     // what an insertion there never needs.
     const int off = grp.size;
-    const int n = off - (grp.pageCount - 1) * kPagePoints;
-    Page& page = grp.pages[grp.pageCount - 1];
-    page.Set(n, x, y);
-    NoteArrival(page, n, n);
+    AppendToPage(grp.pages[grp.pageCount - 1], off - (grp.pageCount - 1) * kPagePoints, x, y);
+    const bool finite = IsFinite(y);
     bool newMin = false;
     bool newMax = false;
-    if (!IsFinite(y)) {
+    if (!finite) {
         ++grp.nonFinite;
     } else {
         const bool hadFinite = grp.HasFinite();
@@ -72,15 +63,23 @@ bool PointStore::Impl::Append(double x, double y, std::string_view label, TColor
     }
     ++grp.size;
     const int pos = count++;
-    UpdateLeaf(g, newMin, newMax);
-    NoteY(y);
+    if (finite && !newMin && !newMax) {
+        // y lies within the group's extremes, so within every node's above it and the store's:
+        // of all the index keeps, only the counts change. The colour is the last run's.
+        for (int i = leaves + g; i >= 1; i /= 2) {
+            ++tree[i].count;
+        }
+    } else {
+        UpdateLeaf(g, newMin, newMax);
+        NoteY(y);
+    }
     // The finger's x is not above the last x, so an Add here follows on from it.
     finger.step = pos - finger.pos;
     finger.pos = pos;
     finger.x = x;
     finger.group = g;
     finger.start = pos - off;
-    return true;
+    return pos;
 }
 
 bool PointStore::Impl::FindFromFinger(double x, int& g, int& off, int& start) const {

@@ -7,6 +7,9 @@
 #include "toolkit/points/group.h"
 #include "toolkit/points/pointstore.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -49,11 +52,15 @@ struct PointStore::Impl {
     double minY = 0;
     double maxY = 0;
 
+    // Whether Append takes the point: x is not below the last one's (so not NaN), the last page
+    // has room, and the point needs no new colour run or label, nor a count beyond INT_MAX.
+    // Inline, and cheap for the points it refuses: most Adds ask it.
+    bool Appends(double x, std::string_view label, TColor c) const noexcept;
+    // Puts such a point after the last one: no search, nothing shifted, nothing allocated,
+    // nothing that can throw. Returns its position.
+    int Append(double x, double y) noexcept;
+    // Puts any point where it goes (x is not NaN); Add calls it for those Append refuses.
     int Insert(double x, double y, std::string_view label, TColor colour);
-    // Puts a point whose x is not below the last one's after it, into the room of the last page,
-    // when that needs no allocation and no new colour run or label: no search, nothing shifted,
-    // nothing that can throw. False, with nothing changed, when it does not apply.
-    bool Append(double x, double y, std::string_view label, TColor c) noexcept;
     void InsertInGroup(int g, int off, double x, double y, std::string_view label, TColor c);
     void InsertFirst(double x, double y, std::string_view label, TColor c);
     void SplitAndInsert(int g, int off, double x, double y, std::string_view label, TColor c);
@@ -83,6 +90,12 @@ struct PointStore::Impl {
     int GroupOf(int pos) const noexcept;
     int GroupStart(int g) const noexcept;
 };
+
+inline bool PointStore::Impl::Appends(double x, std::string_view label, TColor c) const noexcept {
+    const points::Group& last = groups.back();
+    return label.empty() && !last.Full() && x >= last.X(last.size - 1) && count < INT_MAX &&
+           last.RunColour(std::max(last.runCount - 1, 0)) == c;
+}
 
 template <typename Before>
 std::pair<int, int> PointStore::Impl::Find(Before before, bool prefetch) const {

@@ -206,6 +206,40 @@ inline void InsertIntoPage(Page& p, int count, int i, double x, double y) noexce
     NoteArrival(p, count, i);
 }
 
+// Puts (x, y) after the last of `count` points, 0 < count < kPagePoints, leaving the page as
+// InsertIntoPage at offset `count` would, without its shifting and general cases: the point joins
+// the loose front while every point is loose there, else the loose back if there is one, else
+// it is compared with the covered extremes where they lie.
+inline void AppendToPage(Page& p, int count, double x, double y) noexcept {
+    assert(count > 0 && count < kPagePoints);
+    p.Set(count, x, y);
+    const bool finite = IsFinite(y);
+    if (!finite) {
+        ++p.nonFinite;
+    }
+    if (count <= p.front) {
+        ++p.front;
+        p.minOffset = static_cast<std::uint8_t>(p.minOffset + 1);
+        p.maxOffset = static_cast<std::uint8_t>(p.maxOffset + 1);
+        if (p.front > kLooseFront) {
+            Cover(p, 0, p.front);
+            p.front = 0;
+        }
+    } else if (p.back > 0) {
+        ++p.back;
+        assert(p.back <= kRecoveredBack + 1);
+    } else if (finite) {
+        if (!p.covered) {
+            p.covered = true;
+            p.minOffset = p.maxOffset = static_cast<std::uint8_t>(count);
+        } else if (y < p.Y(p.minOffset)) {
+            p.minOffset = static_cast<std::uint8_t>(count);
+        } else if (y > p.Y(p.maxOffset)) {
+            p.maxOffset = static_cast<std::uint8_t>(count);
+        }
+    }
+}
+
 // Takes the last of `count` points off the page.
 inline std::pair<double, double> PopBack(Page& p, int count) noexcept {
     const double x = p.X(count - 1);

@@ -293,6 +293,15 @@ int PointStore::Add(double x, double y, std::string_view label, TColor colour) {
         throw std::bad_alloc();
     }
 #endif
+    // Most Adds of an ascending run go after the last point, the short way; whatever Insert
+    // must check or place, Appends() refuses.
+    if (m_impl && m_impl->Appends(x, label, colour)) {
+        return m_impl->Append(x, y);
+    }
+    return Insert(x, y, label, colour);
+}
+
+int PointStore::Insert(double x, double y, std::string_view label, TColor colour) {
     if (std::isnan(x)) {
         throw std::invalid_argument("PointStore::Add: x is NaN");
     }

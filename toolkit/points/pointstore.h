@@ -106,6 +106,8 @@ private:
     using XPredicate = bool (*)(const void* predicate, double x);
 
     void CheckRange(int first, int last) const; // throws std::out_of_range
+    // Add's way for every point that does not simply go after the last one, with its checks.
+    int Insert(double x, double y, std::string_view label, TColor colour);
     int PartitionPointOf(XPredicate call, const void* predicate) const;
     // The span starting at `pos`, at most `limit` long. 0 <= pos < Count(), limit > 0.
     Span SpanAt(int pos, int limit) const noexcept;
