@@ -275,6 +275,37 @@ const AscendingCase kCases[] = {
          }
          return points;
      }},
+    // Ascending x with y that tie, are zeros of either sign, or hold still for whole pages: no
+    // such y is a new extreme of its page, group or store.
+    {"equal_y_and_signed_zeros",
+     [] {
+         constexpr double pattern[] = {0.0, -0.0, 1.0, 1.0, -0.0, -1.0, -1.0, 0.0};
+         std::vector<Point> points;
+         for (int i = 0; i < kGroupPoints + 2 * kPagePoints; ++i) {
+             const bool still = i / kPagePoints % 3 == 1;
+             points.push_back(Plain(static_cast<double>(i), still ? 0.5 : pattern[i % 8]));
+         }
+         return points;
+     }},
+    // New smallest and largest y at the first and last point of pages and at the points where
+    // the groups of an ascending run split, each followed by a NaN or an infinity.
+    {"new_extremes_at_page_and_group_edges",
+     [] {
+         std::vector<Point> points;
+         double record = 1;
+         for (int i = 0; i < 3 * kGroupPoints; ++i) {
+             const int inPage = i % kPagePoints;
+             double y = std::sin(i * 0.2);
+             if (inPage == 0 || inPage == kPagePoints - 1 || i % (kGroupPoints / 2) == 0) {
+                 record *= 1.5;
+                 y = i % 2 == 0 ? record : -record;
+             } else if (inPage == 1) {
+                 y = i % 3 == 0 ? kNaN : -kInf;
+             }
+             points.push_back(Plain(static_cast<double>(i), y));
+         }
+         return points;
+     }},
     // Twin runs in which every 50th point goes back three steps before the run goes on.
     {"twin_runs_stepping_back",
      [] {
@@ -298,6 +329,8 @@ TEST_P(AscendingRun, PlacesEveryPointAsASortedVectorDoes) {
     PointStore store;
     Reference model;
     const std::vector<Point> points = GetParam().points();
+    double minY = kInf; // of the finite y added so far
+    double maxY = -kInf;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Point& p = points[i];
         if (i % 500 == 250) {
@@ -309,6 +342,20 @@ TEST_P(AscendingRun, PlacesEveryPointAsASortedVectorDoes) {
         }
         ASSERT_EQ(store.Add(p.x, p.y, p.label, p.colour), model.Add(p))
             << "add " << i << " of x " << p.x;
+        // The store's extremes and those of the whole range, from its index, after every Add.
+        if (std::isfinite(p.y)) {
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        ASSERT_EQ(store.HasFiniteY(), minY <= maxY) << "add " << i;
+        const PointStore::Summary all = store.Summarize(0, store.Count());
+        ASSERT_EQ(all.minYPos >= 0, minY <= maxY) << "add " << i;
+        if (minY <= maxY) {
+            ASSERT_EQ(store.MinY(), minY) << "add " << i;
+            ASSERT_EQ(store.MaxY(), maxY) << "add " << i;
+            ASSERT_EQ(store.Y(all.minYPos), minY) << "add " << i;
+            ASSERT_EQ(store.Y(all.maxYPos), maxY) << "add " << i;
+        }
         if (i % 1999 == 0) {
             SCOPED_TRACE("after " + std::to_string(i + 1) + " adds");
             ExpectSame(store, model);
