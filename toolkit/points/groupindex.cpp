@@ -64,11 +64,7 @@ int PointStore::Impl::Append(double x, double y) noexcept {
     ++grp.size;
     const int pos = count++;
     if (finite && !newMin && !newMax) {
-        // y lies within the group's extremes, so within every node's above it and the store's:
-        // of all the index keeps, only the counts change. The colour is the last run's.
-        for (int i = leaves + g; i >= 1; i /= 2) {
-            ++tree[i].count;
-        }
+        CountAdded(g); // the point has the last run's colour
     } else {
         UpdateLeaf(g, newMin, newMax);
         NoteY(y);
@@ -163,9 +159,11 @@ void PointStore::Impl::InsertInGroup(int g, int off, double x, double y, std::st
     const bool hadFinite = grp.HasFinite();
     const double minY = grp.minY;
     const double maxY = grp.maxY;
-    if (label.empty() && !grp.Full() && grp.Uniform() && grp.colour == c && grp.labelCount == 0) {
-        // The common case, a series of one colour without labels: no page, run or label to
-        // allocate or edit, only the point to place.
+    // The common case, a series of one colour without labels: no page, run or label to allocate
+    // or edit, only the point to place; the group stays of that one colour.
+    const bool plain =
+        label.empty() && !grp.Full() && grp.Uniform() && grp.colour == c && grp.labelCount == 0;
+    if (plain) {
         InsertStorage none;
         CommitPoint(groups[g], off, x, y, none);
     } else {
@@ -174,7 +172,13 @@ void PointStore::Impl::InsertInGroup(int g, int off, double x, double y, std::st
     }
     ++count;
     const bool finite = IsFinite(y);
-    UpdateLeaf(g, finite && (!hadFinite || y < minY), finite && (!hadFinite || y > maxY));
+    const bool newMin = finite && (!hadFinite || y < minY);
+    const bool newMax = finite && (!hadFinite || y > maxY);
+    if (plain && finite && !newMin && !newMax) {
+        CountAdded(g);
+        return;
+    }
+    UpdateLeaf(g, newMin, newMax);
     NoteY(y);
 }
 
@@ -260,6 +264,12 @@ void PointStore::Impl::UpdateLeaf(int g, bool newMin, bool newMax) noexcept {
         }
         n.allFinite = n.allFinite && leaf.allFinite;
         n.uniform = n.uniform && leaf.uniform && leaf.colour == n.colour;
+    }
+}
+
+void PointStore::Impl::CountAdded(int g) noexcept {
+    for (int i = leaves + g; i >= 1; i /= 2) {
+        ++tree[i].count;
     }
 }
 

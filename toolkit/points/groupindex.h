@@ -82,6 +82,10 @@ struct PointStore::Impl {
     void ReserveGroup();
     void RebuildTree(std::vector<points::Node>&& grown) noexcept;
     void UpdateLeaf(int g, bool newMin, bool newMax) noexcept;
+    // UpdateLeaf for a point that changes nothing the index keeps but the counts: a finite y
+    // within its group's extremes (so within every node's above it and the store's), in a group
+    // whose colours it leaves as they were. NoteY has nothing to do for it either.
+    void CountAdded(int g) noexcept;
     void NoteY(double y) noexcept;
 
     points::Node Leaf(int g) const noexcept;
