@@ -136,6 +136,18 @@ inline void Recover(Page& p, int count, int back) noexcept {
     p.back = static_cast<std::uint8_t>(back);
 }
 
+// A point that arrives in the loose front: the covered points all move up one, and a front
+// grown past kLooseFront is folded into the extremes.
+inline void JoinFront(Page& p) noexcept {
+    ++p.front;
+    p.minOffset = static_cast<std::uint8_t>(p.minOffset + 1);
+    p.maxOffset = static_cast<std::uint8_t>(p.maxOffset + 1);
+    if (p.front > kLooseFront) {
+        Cover(p, 0, p.front);
+        p.front = 0;
+    }
+}
+
 // Brings the page up to date after a point arrived at offset i of a page that held `count`
 // points before.
 inline void NoteArrival(Page& p, int count, int i) noexcept {
@@ -143,9 +155,7 @@ inline void NoteArrival(Page& p, int count, int i) noexcept {
         ++p.nonFinite;
     }
     if (i <= p.front) {
-        ++p.front; // the covered points all move up one
-        p.minOffset = static_cast<std::uint8_t>(p.minOffset + 1);
-        p.maxOffset = static_cast<std::uint8_t>(p.maxOffset + 1);
+        JoinFront(p);
     } else if (i > count - p.back) {
         ++p.back;
         assert(p.back <= kRecoveredBack + 1);
@@ -153,10 +163,6 @@ inline void NoteArrival(Page& p, int count, int i) noexcept {
         p.minOffset += p.minOffset >= i ? 1 : 0;
         p.maxOffset += p.maxOffset >= i ? 1 : 0;
         Cover(p, i, i + 1);
-    }
-    if (p.front > kLooseFront) {
-        Cover(p, 0, p.front);
-        p.front = 0;
     }
 }
 
@@ -218,13 +224,7 @@ inline void AppendToPage(Page& p, int count, double x, double y) noexcept {
         ++p.nonFinite;
     }
     if (count <= p.front) {
-        ++p.front;
-        p.minOffset = static_cast<std::uint8_t>(p.minOffset + 1);
-        p.maxOffset = static_cast<std::uint8_t>(p.maxOffset + 1);
-        if (p.front > kLooseFront) {
-            Cover(p, 0, p.front);
-            p.front = 0;
-        }
+        JoinFront(p);
     } else if (p.back > 0) {
         ++p.back;
         assert(p.back <= kRecoveredBack + 1);
@@ -280,14 +280,7 @@ inline std::pair<double, double> PassOn(Page& p, double x, double y) noexcept {
     pair[1] = y;
     p.head = static_cast<std::uint8_t>(slot);
     p.firstX = x;
-    // The new point joins the loose front; the covered points all move up one.
-    ++p.front;
-    p.minOffset = static_cast<std::uint8_t>(p.minOffset + 1);
-    p.maxOffset = static_cast<std::uint8_t>(p.maxOffset + 1);
-    if (p.front > kLooseFront) {
-        Cover(p, 0, p.front);
-        p.front = 0;
-    }
+    JoinFront(p);
     return last;
 }
 
