@@ -86,9 +86,14 @@ double Deriv(double x) {
 }
 
 CurvePoint::CurvePoint(double x)
-    : m_x(x)
-    , m_expSin(0)
-    , m_cos(0) {
+    : m_x(x) {
+    if (fastcurves::Covers(x)) {
+        m_shared = fastcurves::Approximate(x);
+        if (fastcurves::RoundsSurely(m_shared.expSin, m_func)) {
+            m_approximated = true;
+            return;
+        }
+    }
     m_func = Checked("Func", x, [this, x] {
         const Extended t = kTwo * static_cast<Extended>(x);
         Extended s = 0;
@@ -99,6 +104,13 @@ CurvePoint::CurvePoint(double x)
 }
 
 double CurvePoint::Deriv() const {
+    if (m_approximated) {
+        double rounded = 0;
+        if (fastcurves::RoundsSurely(fastcurves::Derivative(m_shared), rounded)) {
+            return rounded;
+        }
+        return ::Deriv(m_x);
+    }
     return Checked("Deriv", m_x, [this] {
         const Extended q = m_cos * kTwo;
         return m_expSin * q;

@@ -1,11 +1,18 @@
 #include "curves/sincos.h"
 
+#include "curves/arithmetic.h"
+
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <math.h> // sincosl
 
 namespace {
+
+using arithmetic::FastTwoSum;
+using arithmetic::Horner;
+using arithmetic::TwoProduct;
+using arithmetic::TwoSum;
 
 constexpr bool kExtendedFormat = std::numeric_limits<Extended>::digits == 64;
 
@@ -30,38 +37,6 @@ constexpr Extended kP3 = -0xed6fdb1f77598339p-187L;
 // the sum has no fraction bits.
 constexpr double kRoundToInteger = 0x1.8p52;
 
-// Exact sums and products of two extended values, as value + error (Knuth, Dekker). They need
-// round-to-nearest extended arithmetic without contraction, which x87 gives.
-void TwoSum(Extended a, Extended b, Extended& sum, Extended& error) {
-    sum = a + b;
-    const Extended bPart = sum - a;
-    error = (a - (sum - bPart)) + (b - bPart);
-}
-
-// The same when |a| >= |b|.
-void FastTwoSum(Extended a, Extended b, Extended& sum, Extended& error) {
-    sum = a + b;
-    error = b - (sum - a);
-}
-
-// a = high + low, each with at most 32 significant bits, so that their products are exact.
-void Split(Extended a, Extended& high, Extended& low) {
-    const Extended scaled = 4294967297.0L * a; // (2^32 + 1) a
-    high = scaled - (scaled - a);
-    low = a - high;
-}
-
-void TwoProduct(Extended a, Extended b, Extended& product, Extended& error) {
-    product = a * b;
-    Extended aHigh = 0;
-    Extended aLow = 0;
-    Extended bHigh = 0;
-    Extended bLow = 0;
-    Split(a, aHigh, aLow);
-    Split(b, bHigh, bLow);
-    error = ((aHigh * bHigh - product) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
-}
-
 // Taylor coefficients, each rounded to extended: (-1)^n / (2n+1)! for the sine from n = 2,
 // (-1)^n / (2n)! for the cosine from n = 2, and -1/6 as a head and a tail. For |x| <= 0.786
 // the first term left out is below 2^-82 (sine) and 2^-77 (cosine) of the result.
@@ -76,14 +51,6 @@ constexpr Extended kCos[] = {0xaaaaaaaaaaaaaaabp-68L,  -0xb60b60b60b60b60bp-73L,
                              0x8f76c77fc6c4bdaap-92L,  -0xc9cba54603e4e906p-100L,
                              0xd73f9f399dc0f88fp-108L, -0xb413c31dcbecbbdep-116L,
                              0xf2a15d201011283dp-125L, -0x8671cb6dbfc294a3p-133L};
-
-template <std::size_t N> Extended Horner(const Extended (&coefficients)[N], Extended z) {
-    Extended sum = coefficients[N - 1];
-    for (std::size_t i = N - 1; i > 0; --i) {
-        sum = coefficients[i - 1] + z * sum;
-    }
-    return sum;
-}
 
 // sin(h + l) and cos(h + l) for |h| <= 0.786, |l| <= ulp(h). The leading terms, h and -h^3/6
 // for the sine, 1 and -h^2/2 for the cosine, are carried as head and tail, so that the result
