@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 namespace fastcurves {
 namespace {
@@ -206,6 +207,11 @@ constexpr std::uint64_t kFractionBits = 0x000fffffffffffffULL;
 } // namespace
 
 bool Covers(double x) {
+    // The margin allows for the roundings of a 64-bit significand; with another long double the
+    // extended computation rounds otherwise, and does all.
+    if constexpr (std::numeric_limits<long double>::digits != 64) {
+        return false;
+    }
     // In the bits, so that no comparison raises an exception for a signalling NaN.
     const std::uint64_t magnitude = std::bit_cast<std::uint64_t>(x) & kMagnitude;
     return magnitude >= std::bit_cast<std::uint64_t>(0x1p-30) &&
