@@ -3,6 +3,7 @@
 // run against the independent high-precision evaluation.
 #include "curves/curves.h"
 #include "curves/fastcurves.h"
+#include "curves/sincos.h"
 #include "oracle/curve_oracle.h"
 #include "support/named.h"
 
@@ -116,6 +117,37 @@ TEST(FastCurves, AreWithinTwoToTheMinus62OfBinary128Values) {
         }
     }
     RecordProperty("worst_relative_error_log2", std::to_string(std::log2(worst)));
+#else
+    GTEST_SKIP() << "no binary128 arithmetic (libquadmath) to compare with";
+#endif
+}
+
+// The rounding test's margin rests on the extended computation's own error: under 2^-61 for
+// e^sin(2x) and 2^-60.5 for the derivative, of which these are its steps.
+TEST(FastCurves, LeaveTheExtendedComputationsErrorWithinTheMarginsAllowance) {
+#if DERIVPLOT_HAVE_QUADMATH
+    if (std::numeric_limits<Extended>::digits != 64) {
+        GTEST_SKIP() << "long double is not the 80-bit extended format here";
+    }
+    std::vector<double> xs = Seams(3);
+    const std::vector<double> random = RandomCovered(40000);
+    xs.insert(xs.end(), random.begin(), random.end());
+    for (const double x : xs) {
+        const Extended t = 2 * static_cast<Extended>(x);
+        Extended s = 0;
+        Extended c = 0;
+        SinCos(t, &s, &c);
+        const Extended expSin = std::exp(s);
+        const Extended derivative = expSin * (c * 2);
+        const __float128 exactT = 2 * static_cast<__float128>(x);
+        const __float128 exactExpSin = expq(sinq(exactT));
+        const __float128 exactDerivative = 2 * cosq(exactT) * exactExpSin;
+        ASSERT_LE(static_cast<double>(fabsq((expSin - exactExpSin) / exactExpSin)), 0x1p-61)
+            << std::hexfloat << "x = " << x;
+        ASSERT_LE(static_cast<double>(fabsq((derivative - exactDerivative) / exactDerivative)),
+                  0x1.6a09e667f3bcdp-61) // 2^-60.5
+            << std::hexfloat << "x = " << x;
+    }
 #else
     GTEST_SKIP() << "no binary128 arithmetic (libquadmath) to compare with";
 #endif
