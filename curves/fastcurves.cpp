@@ -3,6 +3,7 @@
 #include "curves/arithmetic.h"
 
 #include <bit>
+#include <cfloat>
 #include <cstdint>
 #include <limits>
 
@@ -208,8 +209,9 @@ constexpr std::uint64_t kFractionBits = 0x000fffffffffffffULL;
 
 bool Covers(double x) {
     // The margin allows for the roundings of a 64-bit significand; with another long double the
-    // extended computation rounds otherwise, and does all.
-    if constexpr (std::numeric_limits<long double>::digits != 64) {
+    // extended computation rounds otherwise, and does all. The pairs' exact sums and products
+    // need double operations rounded to double (not so where x87 evaluates them, on i386).
+    if constexpr (std::numeric_limits<long double>::digits != 64 || FLT_EVAL_METHOD != 0) {
         return false;
     }
     // In the bits, so that no comparison raises an exception for a signalling NaN.

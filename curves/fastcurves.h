@@ -30,7 +30,7 @@ struct Shared {
 
 // The abscissae the approximation covers: 2^-30 <= |x| <= 3.5, the whole sampling range but
 // its point at 0 (which it does not sample), where long double has the 64-bit significand of
-// the x86 extended format; none with any other long double.
+// the x86 extended format and double arithmetic is evaluated in double; none elsewhere.
 bool Covers(double x);
 
 // The shared values at x, each within a relative 2^-62 of the exact ones; x must be covered.

@@ -76,6 +76,14 @@ std::vector<double> Seams(int spread) {
     return xs;
 }
 
+// Whether this build uses the approximation at all: only where long double is the 80-bit
+// extended format and double arithmetic is done in double.
+bool InUse() {
+    return fastcurves::Covers(1.0);
+}
+
+constexpr const char* kNotInUse = "the approximation is not used with this long double or double";
+
 std::vector<double> RandomCovered(int count) {
     std::mt19937_64 random(20261223);
     std::uniform_real_distribution<double> inRange(-3.5, 3.5);
@@ -94,6 +102,9 @@ double RelativeError(DoubleDouble v, __float128 exact) {
 #endif
 
 TEST(FastCurves, AreWithinTwoToTheMinus62OfBinary128Values) {
+    if (!InUse()) {
+        GTEST_SKIP() << kNotInUse;
+    }
 #if DERIVPLOT_HAVE_QUADMATH
     std::vector<double> xs = Seams(3);
     const std::vector<double> random = RandomCovered(40000);
@@ -173,6 +184,9 @@ struct CoverCase {
 class Covers : public ::testing::TestWithParam<CoverCase> {};
 
 TEST_P(Covers, TheSamplingRangeButZeroAndNothingElse) {
+    if (!InUse()) {
+        GTEST_SKIP() << kNotInUse;
+    }
     const CoverCase& c = GetParam();
     std::feclearexcept(kFaults);
     EXPECT_EQ(fastcurves::Covers(c.x), c.covered);
@@ -265,6 +279,9 @@ TEST(FastCurves, LeaveCurvePointWithFuncsAndDerivsBitsAtTheSeamsAndAcrossTheRang
 // Over a sampling run, the rounding test settles most values, and every value it settles is the
 // high-precision evaluation's, bit for bit.
 TEST(FastCurves, SettleMostOfTheRunAndOnlyAsTheOracleRounds) {
+    if (!InUse()) {
+        GTEST_SKIP() << kNotInUse;
+    }
     int settledFunc = 0;
     int settledDeriv = 0;
     for (const OracleSample& sample : kOracle) {
