@@ -44,6 +44,13 @@ template <typename T> void TwoProduct(T a, T b, T& product, T& error) {
     error = ((aHigh * bHigh - product) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
 }
 
+// y rounded to the nearest integer (ties to even), for |y| < 2^51: adding 1.5 * 2^52 leaves no
+// fraction bits, and subtracting it again is exact.
+inline double Nearest(double y) {
+    constexpr double kRoundToInteger = 0x1.8p52;
+    return (y + kRoundToInteger) - kRoundToInteger;
+}
+
 // c[0] + z c[1] + z^2 c[2] + ..., by Horner's rule.
 template <typename T, std::size_t N> T Horner(const T (&coefficients)[N], T z) {
     T sum = coefficients[N - 1];

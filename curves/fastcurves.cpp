@@ -12,15 +12,9 @@ namespace {
 
 using arithmetic::FastTwoSum;
 using arithmetic::Horner;
+using arithmetic::Nearest;
 using arithmetic::TwoProduct;
 using arithmetic::TwoSum;
-
-// For |y| < 2^51, (y + kRoundToInteger) - kRoundToInteger is y rounded to the nearest integer.
-constexpr double kRoundToInteger = 0x1.8p52;
-
-double Nearest(double y) {
-    return (y + kRoundToInteger) - kRoundToInteger;
-}
 
 DoubleDouble Add(DoubleDouble a, DoubleDouble b) {
     DoubleDouble sum;

@@ -11,6 +11,7 @@ namespace {
 
 using arithmetic::FastTwoSum;
 using arithmetic::Horner;
+using arithmetic::Nearest;
 using arithmetic::TwoProduct;
 using arithmetic::TwoSum;
 
@@ -33,9 +34,6 @@ constexpr Extended kTwoOverPi = 0xa2f9836e4e44152ap-64L;
 constexpr Extended kP1 = 0xc90fdaa22168c238p-63L;
 constexpr Extended kP2 = -0xcece675d1fc8f8c8p-125L;
 constexpr Extended kP3 = -0xed6fdb1f77598339p-187L;
-// For |y| < 2^51, (y + kRoundToInteger) - kRoundToInteger is y rounded to the nearest integer:
-// the sum has no fraction bits.
-constexpr double kRoundToInteger = 0x1.8p52;
 
 // Taylor coefficients, each rounded to extended: (-1)^n / (2n+1)! for the sine from n = 2,
 // (-1)^n / (2n)! for the cosine from n = 2, and -1/6 as a head and a tail. For |x| <= 0.786
@@ -98,7 +96,7 @@ void SinCos(Extended t, Extended* s, Extended* c) {
     // double precision), so that profiles take the same branches. At a quadrant boundary the
     // rounding may pick either neighbour; |r| is then a little over pi/4, which the kernel
     // allows for.
-    const double k = (static_cast<double>(t * kTwoOverPi) + kRoundToInteger) - kRoundToInteger;
+    const double k = Nearest(static_cast<double>(t * kTwoOverPi));
     if (k == 0) {
         // |t| <= pi/4, to within rounding: the runtime takes its own kernel, without reduction.
         sincosl(t, s, c);
