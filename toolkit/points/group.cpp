@@ -123,7 +123,7 @@ void AddPage(Group& g, InsertStorage& s) noexcept {
     ++g.pageCount;
 }
 
-void CommitPoint(Group& g, int off, double x, double y, InsertStorage& s) noexcept {
+NewExtremes CommitPoint(Group& g, int off, double x, double y, InsertStorage& s) noexcept {
     if (s.page) {
         AddPage(g, s);
     }
@@ -141,30 +141,19 @@ void CommitPoint(Group& g, int off, double x, double y, InsertStorage& s) noexce
         }
         InsertIntoPage(g.pages[p], count, 0, carried.first, carried.second);
     }
-    const bool hadFinite = g.HasFinite();
     g.minOffset += g.minOffset >= off ? 1 : 0;
     g.maxOffset += g.maxOffset >= off ? 1 : 0;
-    if (!IsFinite(y)) {
-        ++g.nonFinite;
-    } else {
-        if (!hadFinite || y < g.minY) {
-            g.minY = y;
-            g.minOffset = static_cast<std::uint16_t>(off);
-        }
-        if (!hadFinite || y > g.maxY) {
-            g.maxY = y;
-            g.maxOffset = static_cast<std::uint16_t>(off);
-        }
-    }
-    ++g.size;
+    const NewExtremes taken = NoteGroupArrival(g, off, y);
     g.firstX = g.pages[0].X(0);
+    return taken;
 }
 
 // Colours and labels first: they read the group's size before the point.
-void CommitInsert(Group& g, int off, double x, double y, TColor c, InsertStorage& s) noexcept {
+NewExtremes CommitInsert(Group& g, int off, double x, double y, TColor c,
+                         InsertStorage& s) noexcept {
     CommitColour(g, off, c, s);
     CommitLabel(g, off, s);
-    CommitPoint(g, off, x, y, s);
+    return CommitPoint(g, off, x, y, s);
 }
 
 // The group made of pages [from, to) of `src`, all full, with room for `pageCapacity` pages.

@@ -126,6 +126,35 @@ inline void Prefetch(const Group& g, int p) noexcept {
     }
 }
 
+// Which of its group's extremes a newly arrived point became.
+struct NewExtremes {
+    bool min = false;
+    bool max = false;
+};
+
+// The group's extremes, non-finite count and size after a point with `y` arrived at offset `off`,
+// which its pages already hold, the offsets of the points after it already moved up.
+inline NewExtremes NoteGroupArrival(Group& g, int off, double y) noexcept {
+    NewExtremes taken;
+    if (!IsFinite(y)) {
+        ++g.nonFinite;
+    } else {
+        const bool hadFinite = g.HasFinite();
+        taken.min = !hadFinite || y < g.minY;
+        taken.max = !hadFinite || y > g.maxY;
+        if (taken.min) {
+            g.minY = y;
+            g.minOffset = static_cast<std::uint16_t>(off);
+        }
+        if (taken.max) {
+            g.maxY = y;
+            g.maxOffset = static_cast<std::uint16_t>(off);
+        }
+    }
+    ++g.size;
+    return taken;
+}
+
 // How one insertion changes a group's colour runs.
 struct ColourEdit {
     int added = 0; // runs added: 0 (the point joins run `index`), 1 or 2
@@ -156,10 +185,11 @@ void CommitLabel(Group& g, int off, InsertStorage& s) noexcept;
 
 void AddPage(Group& g, InsertStorage& s) noexcept;
 
-void CommitPoint(Group& g, int off, double x, double y, InsertStorage& s) noexcept;
+NewExtremes CommitPoint(Group& g, int off, double x, double y, InsertStorage& s) noexcept;
 
 // Colours and labels first: they read the group's size before the point.
-void CommitInsert(Group& g, int off, double x, double y, TColor c, InsertStorage& s) noexcept;
+NewExtremes CommitInsert(Group& g, int off, double x, double y, TColor c,
+                         InsertStorage& s) noexcept;
 
 // The group made of pages [from, to) of `src`, all full, with room for `pageCapacity` pages.
 // Page and label storage stay with `src` so that building it leaves `src` untouched; see

@@ -36,6 +36,23 @@ int PointStore::Impl::Insert(double x, double y, std::string_view label, TColor 
     return pos;
 }
 
+// Ahead of their callers and inline: they run for every point Add places.
+inline void PointStore::Impl::CountAdded(int g) noexcept {
+    for (int i = leaves + g; i >= 1; i /= 2) {
+        ++tree[i].count;
+    }
+}
+
+inline void PointStore::Impl::IndexArrival(int g, double y, NewExtremes taken,
+                                           bool coloursKept) noexcept {
+    if (coloursKept && IsFinite(y) && !taken.min && !taken.max) {
+        CountAdded(g);
+        return;
+    }
+    UpdateLeaf(g, taken.min, taken.max);
+    NoteY(y);
+}
+
 int PointStore::Impl::Append(double x, double y) noexcept {
     const int g = static_cast<int>(groups.size()) - 1;
     Group& grp = groups[g];
@@ -43,32 +60,9 @@ int PointStore::Impl::Append(double x, double y) noexcept {
     // what an insertion there never needs.
     const int off = grp.size;
     AppendToPage(grp.pages[grp.pageCount - 1], off - (grp.pageCount - 1) * kPagePoints, x, y);
-    const bool finite = IsFinite(y);
-    bool newMin = false;
-    bool newMax = false;
-    if (!finite) {
-        ++grp.nonFinite;
-    } else {
-        const bool hadFinite = grp.HasFinite();
-        newMin = !hadFinite || y < grp.minY;
-        newMax = !hadFinite || y > grp.maxY;
-        if (newMin) {
-            grp.minY = y;
-            grp.minOffset = static_cast<std::uint16_t>(off);
-        }
-        if (newMax) {
-            grp.maxY = y;
-            grp.maxOffset = static_cast<std::uint16_t>(off);
-        }
-    }
-    ++grp.size;
+    const NewExtremes taken = NoteGroupArrival(grp, off, y);
     const int pos = count++;
-    if (finite && !newMin && !newMax) {
-        CountAdded(g); // the point has the last run's colour
-    } else {
-        UpdateLeaf(g, newMin, newMax);
-        NoteY(y);
-    }
+    IndexArrival(g, y, taken, true); // the point has the last run's colour
     // The finger's x is not above the last x, so an Add here follows on from it.
     finger.step = pos - finger.pos;
     finger.pos = pos;
@@ -156,30 +150,20 @@ void PointStore::Impl::MoveFinger(int pos, double x, int g, int start, bool foll
 void PointStore::Impl::InsertInGroup(int g, int off, double x, double y, std::string_view label,
                                      TColor c) {
     const Group& grp = groups[g];
-    const bool hadFinite = grp.HasFinite();
-    const double minY = grp.minY;
-    const double maxY = grp.maxY;
     // The common case, a series of one colour without labels: no page, run or label to allocate
     // or edit, only the point to place; the group stays of that one colour.
     const bool plain =
         label.empty() && !grp.Full() && grp.Uniform() && grp.colour == c && grp.labelCount == 0;
+    NewExtremes taken;
     if (plain) {
         InsertStorage none;
-        CommitPoint(groups[g], off, x, y, none);
+        taken = CommitPoint(groups[g], off, x, y, none);
     } else {
         InsertStorage s = PrepareInsert(grp, off, label, c);
-        CommitInsert(groups[g], off, x, y, c, s);
+        taken = CommitInsert(groups[g], off, x, y, c, s);
     }
     ++count;
-    const bool finite = IsFinite(y);
-    const bool newMin = finite && (!hadFinite || y < minY);
-    const bool newMax = finite && (!hadFinite || y > maxY);
-    if (plain && finite && !newMin && !newMax) {
-        CountAdded(g);
-        return;
-    }
-    UpdateLeaf(g, newMin, newMax);
-    NoteY(y);
+    IndexArrival(g, y, taken, plain);
 }
 
 void PointStore::Impl::InsertFirst(double x, double y, std::string_view label, TColor c) {
@@ -264,12 +248,6 @@ void PointStore::Impl::UpdateLeaf(int g, bool newMin, bool newMax) noexcept {
         }
         n.allFinite = n.allFinite && leaf.allFinite;
         n.uniform = n.uniform && leaf.uniform && leaf.colour == n.colour;
-    }
-}
-
-void PointStore::Impl::CountAdded(int g) noexcept {
-    for (int i = leaves + g; i >= 1; i /= 2) {
-        ++tree[i].count;
     }
 }
 

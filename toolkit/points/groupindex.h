@@ -82,6 +82,10 @@ struct PointStore::Impl {
     void ReserveGroup();
     void RebuildTree(std::vector<points::Node>&& grown) noexcept;
     void UpdateLeaf(int g, bool newMin, bool newMax) noexcept;
+    // The index after a point with `y` arrived in group g and took the extremes `taken`, the
+    // group's colours kept as they were or not: UpdateLeaf and NoteY, or only CountAdded where
+    // that is all that changes.
+    void IndexArrival(int g, double y, points::NewExtremes taken, bool coloursKept) noexcept;
     // UpdateLeaf for a point that changes nothing the index keeps but the counts: a finite y
     // within its group's extremes (so within every node's above it and the store's), in a group
     // whose colours it leaves as they were. NoteY has nothing to do for it either.
