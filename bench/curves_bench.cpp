@@ -1,12 +1,8 @@
 // One sampling run into targets that only count what they receive: the cost of the curves and
 // the loop themselves, without any storage.
 #include "curves/curves.h"
-#include "curves/fastcurves.h"
-#include "curves/sincos.h"
 
 #include <benchmark/benchmark.h>
-
-#include <math.h> // sincosl
 
 #include <vector>
 
@@ -87,51 +83,5 @@ void BM_CurvePointOverRun(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2 * 629);
 }
 BENCHMARK(BM_CurvePointOverRun);
-
-// The double-double approximation of both curves at every abscissa of a run, and its rounding
-// test, without the extended computation that the values it leaves undecided take.
-void BM_ApproximationOverRun(benchmark::State& state) {
-    for (auto _ : state) {
-        for (const double x : RunAbscissae()) {
-            const fastcurves::Shared shared = fastcurves::Approximate(x);
-            double y = 0;
-            double dy = 0;
-            benchmark::DoNotOptimize(fastcurves::RoundsSurely(shared.expSin, y));
-            benchmark::DoNotOptimize(fastcurves::RoundsSurely(fastcurves::Derivative(shared), dy));
-            benchmark::DoNotOptimize(y + dy);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * 2 * 629);
-}
-BENCHMARK(BM_ApproximationOverRun);
-
-// The sine and cosine of the run's arguments t = 2x, by the curves' SinCos and by the runtime's
-// sincosl, which reduces every |t| > pi/4 by its general method.
-template <typename SinCosFunction> void SinCosOverRun(benchmark::State& state, SinCosFunction f) {
-    std::vector<Extended> arguments;
-    for (const double x : RunAbscissae()) {
-        arguments.push_back(2 * static_cast<Extended>(x));
-    }
-    for (auto _ : state) {
-        for (const Extended t : arguments) {
-            Extended s = 0;
-            Extended c = 0;
-            f(t, &s, &c);
-            benchmark::DoNotOptimize(s);
-            benchmark::DoNotOptimize(c);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * 629);
-}
-
-void BM_SinCosOverRun(benchmark::State& state) {
-    SinCosOverRun(state, SinCos);
-}
-BENCHMARK(BM_SinCosOverRun);
-
-void BM_SincoslOverRun(benchmark::State& state) {
-    SinCosOverRun(state, [](Extended t, Extended* s, Extended* c) { sincosl(t, s, c); });
-}
-BENCHMARK(BM_SincoslOverRun);
 
 } // namespace

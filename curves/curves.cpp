@@ -1,6 +1,6 @@
 #include "curves/curves.h"
 
-#include "curves/sincos.h"
+#include <math.h> // sincosl
 
 #include <cfenv>
 #include <cmath>
@@ -61,56 +61,37 @@ template <typename Compute> double Checked(const char* name, double x, Compute c
     return rounded;
 }
 
+
 } // namespace
 
 double Func(double x) {
     return Checked("Func", x, [x] {
         const Extended t = kTwo * static_cast<Extended>(x);
-        Extended s = 0;
-        Extended c = 0;
-        SinCos(t, &s, &c);
-        return std::exp(s);
+        return std::exp(std::sin(t));
     });
 }
 
 double Deriv(double x) {
     return Checked("Deriv", x, [x] {
         const Extended t = kTwo * static_cast<Extended>(x);
-        Extended s = 0;
-        Extended c = 0;
-        SinCos(t, &s, &c);
-        const Extended q = c * kTwo;
-        const Extended r = std::exp(s);
+        const Extended q = std::cos(t) * kTwo;
+        const Extended r = std::exp(std::sin(t));
         return r * q;
     });
 }
 
 CurvePoint::CurvePoint(double x)
     : m_x(x) {
-    if (fastcurves::Covers(x)) {
-        m_shared = fastcurves::Approximate(x);
-        if (fastcurves::RoundsSurely(m_shared.expSin, m_func)) {
-            m_approximated = true;
-            return;
-        }
-    }
     m_func = Checked("Func", x, [this, x] {
         const Extended t = kTwo * static_cast<Extended>(x);
         Extended s = 0;
-        SinCos(t, &s, &m_cos);
+        ::sincosl(t, &s, &m_cos); // the C library's extended sine and cosine, one reduction
         m_expSin = std::exp(s);
         return m_expSin;
     });
 }
 
 double CurvePoint::Deriv() const {
-    if (m_approximated) {
-        double rounded = 0;
-        if (fastcurves::RoundsSurely(fastcurves::Derivative(m_shared), rounded)) {
-            return rounded;
-        }
-        return ::Deriv(m_x);
-    }
     return Checked("Deriv", m_x, [this] {
         const Extended q = m_cos * kTwo;
         return m_expSin * q;

@@ -2,7 +2,6 @@
 // The two plotted curves, y = e^sin(2x) and y' = 2*cos(2x)*e^sin(2x), and the sampling run that
 // feeds them to two line series. Plain C++: the series are any objects that accept points.
 
-#include "curves/fastcurves.h"
 #include "toolkit/base/colour.h"
 
 #include <concepts>
@@ -29,13 +28,9 @@ double Deriv(double x);
 void InitRange();
 
 // Func(x) and Deriv(x) at one abscissa, bit for bit as those two compute them, with what they
-// have in common computed once: t = 2x, sin t and e^sin t, and cos t alongside sin t (one
-// argument reduction serves both). The constructor runs Func's steps and reports a fault as
-// Func's; Deriv() runs the steps Deriv has beyond them, 2 cos t and the product, when called.
-//
-// Over the sampling range the shared values come first from a double-double approximation,
-// which settles most results without the extended computation; a result it cannot settle, near
-// the midpoint between two doubles, is computed as Func or Deriv computes it.
+// have in common computed once: t = 2x, sin t and cos t from one argument reduction, and e^sin t.
+// The constructor runs Func's steps and reports a fault as Func's; Deriv() runs the steps Deriv
+// has beyond them, 2 cos t and the product, when called.
 class CurvePoint {
 public:
     explicit CurvePoint(double x);
@@ -45,8 +40,6 @@ public:
 
 private:
     double m_x;
-    bool m_approximated = false; // m_shared holds the shared values, m_expSin and m_cos do not
-    fastcurves::Shared m_shared;
     Extended m_expSin = 0; // e^sin(2x)
     Extended m_cos = 0;    // cos(2x)
     double m_func = 0;

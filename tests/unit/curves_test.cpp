@@ -112,6 +112,11 @@ TEST_F(SampleRun, ValuesAreWithinOneUlpForTheFunctionAndTwoForTheDerivative) {
     }
     RecordProperty("bit_exact_values", exact);
     std::printf("bit-exact values: %d of %zu\n", exact, 2 * std::size(kOracle));
+    if (kExtended) {
+        // With the C library's extended functions one value of the run, a derivative whose
+        // extended product lies next to a midpoint between doubles, rounds the other way.
+        EXPECT_GE(exact, static_cast<int>(2 * std::size(kOracle)) - 1);
+    }
 }
 
 // Points whose values are given to the last digit: compared bit for bit.
