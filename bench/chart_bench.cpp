@@ -1,11 +1,9 @@
 // The chart's hot paths at the sizes a session reaches: a sampling run's 1,258 AddPoint calls, a
 // full redraw, a redraw of the series layer alone and the drawing of the two lines alone, with the
-// series already holding 629 x k points for k = 1, 100 and 1000 (the range argument); and an
-// axis' tick labels, measured and drawn by the chart's label painter and by QCustomPlot's.
+// series already holding 629 x k points for k = 1, 100 and 1000 (the range argument).
 #include "curves/curves.h"
 #include "toolkit/chart/render/columncache.h"
 #include "toolkit/chart/render/linerenderer.h"
-#include "toolkit/chart/render/ticklabelpainter.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/chart/tlineseries.h"
 #include "toolkit/points/pointstore.h"
@@ -241,66 +239,6 @@ void BM_SeriesLinesFirstDraw(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2 * 629);
 }
 BENCHMARK(BM_SeriesLinesFirstDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-// The chart's left axis as a label painter sees it: 11 labels a tick 30 pixels apart.
-void SetUpLeftAxis(QCPAxisPainterPrivate& painter, const QFont& font) {
-    painter.type = QCPAxis::atLeft;
-    painter.tickLabelFont = font;
-    painter.tickLabelColor = Qt::black;
-    painter.tickLabelPadding = 3;
-    painter.tickLengthOut = 4;
-    painter.axisRect = QRect(48, 37, 455, 333);
-    painter.viewportRect = QRect(0, 0, 689, 385);
-    painter.tickPositions.clear();
-    for (int i = 0; i < 11; ++i) {
-        painter.tickPositions.append(370 - 30.25 * i);
-    }
-}
-
-// `round`'s labels: eleven texts none of the rounds before used (-2.5 to 2.5 at first, then on
-// by 0.001), as zooming and panning bring them, and as the first press brings every label.
-QVector<QString> LabelsOfRound(long round) {
-    QVector<QString> labels;
-    for (int i = 0; i < 11; ++i) {
-        labels.append(QString::number(-2.5 + 0.5 * i + 0.001 * static_cast<double>(round), 'f', 3));
-    }
-    return labels;
-}
-
-// One axis' labels measured for the layout and drawn, as a full replot does, by QCustomPlot's
-// painter (argument 0) or the chart's (1); new texts each time (second argument 1) or the same
-// ones (0). The glyphs are drawn once before, so what is measured leaves their first rasterising
-// out.
-void BM_AxisTickLabels(benchmark::State& state) {
-    QCustomPlot plot;
-    std::unique_ptr<QCPAxisPainterPrivate> painter;
-    if (state.range(0) == 0) {
-        painter = std::make_unique<QCPAxisPainterPrivate>(&plot);
-    } else {
-        painter = std::make_unique<toolkit::TickLabelPainter>(&plot);
-    }
-    const bool newTexts = state.range(1) == 1;
-    SetUpLeftAxis(*painter, TChart(nullptr).xAxis->tickLabelFont());
-    QImage buffer(689, 385, QImage::Format_ARGB32_Premultiplied);
-    buffer.fill(Qt::white);
-    QCPPainter qcpPainter(&buffer);
-    long round = 0;
-    painter->tickLabels = LabelsOfRound(round);
-    painter->size();
-    painter->draw(&qcpPainter);
-    for (auto _ : state) {
-        if (newTexts) {
-            painter->tickLabels = LabelsOfRound(++round);
-        }
-        benchmark::DoNotOptimize(painter->size());
-        painter->draw(&qcpPainter);
-    }
-    state.SetItemsProcessed(state.iterations() * 11);
-}
-BENCHMARK(BM_AxisTickLabels)
-    ->ArgNames({"ours", "new"})
-    ->ArgsProduct({{0, 1}, {1, 0}})
-    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,17 +1,13 @@
-// The line renderer's reduced drawings, which write opaque segments straight into a raster image
-// where they can, give exactly the pixels of drawing every segment through the painter: for
+// The line renderer's reduced drawings give exactly the pixels of drawing every segment: for
 // random point sets of every shape (steep, shallow, level, upright, single points, points off the
 // plot area on every side, far away and huge, gaps of NaN and infinity, several colours), two
 // series drawn over each other, on images and pixmaps of several sizes, at device pixel ratios
-// from 0.75 to 3, on reversed axes too. And the axis scale the renderer maps through gives the very
-// doubles QCPAxis::coordToPixel() gives.
+// from 0.75 to 3, on reversed axes too.
 #include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/base/colour.h"
-#include "toolkit/chart/render/axisscale.h"
 #include "toolkit/chart/render/columncache.h"
 #include "toolkit/chart/render/linerenderer.h"
-#include "toolkit/chart/render/rasterlines.h"
 #include "toolkit/chart/tlineseries.h"
 #include "toolkit/points/pointstore.h"
 
@@ -23,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -35,12 +30,10 @@ namespace {
 
 using testing_named::PrintTo;
 using testing_pixels::DifferingPixels;
-using toolkit::AxisScale;
 using toolkit::clTeeColor;
 using toolkit::ColumnCache;
 using toolkit::LineRenderer;
 using toolkit::PointStore;
-using toolkit::RasterLines;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -171,11 +164,6 @@ QImage Draw(const RendererCase& c, Plot& plot,
         }
         painter.setClipRect(area);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        if (c.ratio == 1 && way != Way::EverySegment) {
-            // Not a vacuous comparison: at a ratio of 1 the segments go straight into an image
-            // (a pixmap's are drawn through the painter).
-            EXPECT_EQ(RasterLines::For(painter).has_value(), !c.pixmap);
-        }
         const TColor seriesColours[] = {clRed, clBlue};
         for (std::size_t s = 0; s < series.size(); ++s) {
             LineRenderer renderer(*series[s], *plot.plot.xAxis, *plot.plot.yAxis, area,
@@ -284,54 +272,5 @@ std::vector<RendererCase> RendererCases() {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineRendererSame, ::testing::ValuesIn(RendererCases()),
                          testing_named::CaseName());
-
-// The scale gives, bit for bit, the pixel coordinate the axis gives: on both orientations,
-// forward and reversed, for values inside, beyond and far beyond the range, and non-finite ones.
-TEST(AxisScale, GivesTheAxissOwnDoubles) {
-    std::mt19937 random(42);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    Plot plot(QSize(733, 459), QMargins(31, 7, 13, 29));
-    const double specials[] = {kNaN, kInf, -kInf, 0.0, -0.0, 1e308, -1e308, 5e-324};
-    for (QCPAxis* axis : {plot.plot.xAxis, plot.plot.yAxis}) {
-        for (bool reversed : {false, true}) {
-            axis->setRangeReversed(reversed);
-            for (int r = 0; r < 50; ++r) {
-                const double lower = (unit(random) - 0.5) * std::pow(10.0, random() % 12);
-                const double size =
-                    unit(random) * std::pow(10.0, static_cast<int>(random() % 16) - 8);
-                axis->setRange(lower, lower + size);
-                const AxisScale scale(*axis);
-                for (int i = 0; i < 200; ++i) {
-                    const double v =
-                        lower + (unit(random) * 3 - 1) * size * (i % 10 == 0 ? 1e6 : 1.0);
-                    EXPECT_EQ(std::bit_cast<std::uint64_t>(scale.CoordToPixel(v)),
-                              std::bit_cast<std::uint64_t>(axis->coordToPixel(v)))
-                        << v << " on range " << lower << " + " << size;
-                }
-                for (double v : specials) {
-                    const double expected = axis->coordToPixel(v);
-                    const double actual = scale.CoordToPixel(v);
-                    EXPECT_TRUE(std::isnan(expected) ? std::isnan(actual)
-                                                     : std::bit_cast<std::uint64_t>(actual) ==
-                                                           std::bit_cast<std::uint64_t>(expected))
-                        << v;
-                }
-            }
-        }
-    }
-}
-
-TEST(AxisScale, OnALogarithmicAxisGivesTheAxissOwnDoubles) {
-    Plot plot(QSize(400, 300), QMargins(10, 10, 10, 10));
-    QCPAxis* axis = plot.plot.yAxis;
-    axis->setScaleType(QCPAxis::stLogarithmic);
-    axis->setRange(1e-3, 1e5);
-    const AxisScale scale(*axis);
-    for (double v : {1e-4, 1e-3, 0.5, 1.0, 7.0, 1e5, 3e7, -2.0}) {
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(scale.CoordToPixel(v)),
-                  std::bit_cast<std::uint64_t>(axis->coordToPixel(v)))
-            << v;
-    }
-}
 
 } // namespace

@@ -66,15 +66,11 @@ TEST_F(ChartRedraw, ASamplingRunRedrawsOnceAfterwardsInFull) {
     EXPECT_EQ(seriesOnly, 0);
 }
 
-TEST_F(ChartRedraw, TheSeriesHaveABufferOfTheirOwnOnceTheyHoldPoints) {
-    QCPLayer* layer = chart->layer(QStringLiteral("series"));
-    ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->mode(), QCPLayer::lmLogical) << "empty: drawn with the layers below";
+TEST_F(ChartRedraw, APointInsideTheRangesRedrawsTheSeriesAlone) {
     RedrawsOf([&] {
         series1->AddPoint(0, 0, {}, clRed);
         series1->AddPoint(2, 2, {}, clRed);
     });
-    EXPECT_EQ(layer->mode(), QCPLayer::lmBuffered);
     const auto [during, after] = RedrawsOf([&] { series1->AddPoint(1, 1, {}, clRed); });
     EXPECT_EQ(after, 1);
     EXPECT_EQ(seriesOnly, 1) << "a point inside the ranges redraws the series alone";

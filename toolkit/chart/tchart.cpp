@@ -6,11 +6,7 @@
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/chartmenu.h"
 #include "toolkit/chart/interaction/chartshortcuts.h"
-#include "toolkit/chart/interaction/overlaypart.h"
-#include "toolkit/chart/render/dottedgrid.h"
 #include "toolkit/chart/render/plainticker.h"
-#include "toolkit/chart/render/textpicture.h"
-#include "toolkit/chart/render/ticklabelpainter.h"
 #include "toolkit/chart/settings/chartfont.h"
 #include "toolkit/chart/tlineseries.h"
 
@@ -58,49 +54,6 @@ QCPRange Span(double low, double high) {
     }
     return QCPRange(low, high);
 }
-
-// A line of the title that measures itself once for its text, font and margins. The layout asks
-// every element for its size several times in each full replot, and a stock text element lays
-// its text out afresh each time it is asked.
-class TitleLine : public QCPTextElement {
-public:
-    TitleLine(QCustomPlot* plot, const QString& text, const QFont& font)
-        : QCPTextElement(plot, text, font) {}
-
-    // reimplemented virtual methods:
-    QSize minimumOuterSizeHint() const override { return Measured().minimum; }
-    QSize maximumOuterSizeHint() const override { return Measured().maximum; }
-
-protected:
-    // reimplemented virtual methods:
-    // As a stock text element draws, from a picture of the last drawing where it can be.
-    void draw(QCPPainter* painter) override {
-        painter->setFont(mainFont());
-        painter->setPen(QPen(mainTextColor()));
-        m_picture.Draw(*painter, mRect, mTextFlags, mText, &mTextBoundingRect);
-    }
-
-private:
-    struct Measure {
-        QString text;
-        QFont font;
-        QMargins margins;
-        QSize minimum;
-        QSize maximum;
-    };
-
-    const Measure& Measured() const {
-        if (!m_measure || m_measure->text != mText || m_measure->font != mFont ||
-            m_measure->margins != mMargins) {
-            m_measure = Measure{mText, mFont, mMargins, QCPTextElement::minimumOuterSizeHint(),
-                                QCPTextElement::maximumOuterSizeHint()};
-        }
-        return *m_measure;
-    }
-
-    mutable std::optional<Measure> m_measure;
-    TextPicture m_picture;
-};
 
 } // namespace
 
@@ -293,117 +246,11 @@ void TChart::draw(QCPPainter* painter) {
     }
 }
 
-std::vector<std::vector<QCPLayer*>> TChart::BufferGroups() const {
-    std::vector<std::vector<QCPLayer*>> groups(1);
-    for (int i = 0; i < layerCount(); ++i) {
-        QCPLayer* l = layer(i);
-        if (l->mode() == QCPLayer::lmLogical) {
-            groups.back().push_back(l);
-            continue;
-        }
-        groups.push_back({l});
-        if (i + 1 < layerCount() && layer(i + 1)->mode() == QCPLayer::lmLogical) {
-            groups.emplace_back();
-        }
-    }
-    return groups;
-}
-
-void TChart::ProvidePaintBuffers() {
-    const auto needed = static_cast<qsizetype>(BufferGroups().size());
-    const auto make = [this] {
-        auto* buffer = new ArenaPaintBuffer(viewport().size(), mBufferDevicePixelRatio, m_pixels);
-        buffer->SetContentArea([this, buffer] { return BufferContent(buffer); });
-        buffer->SetBackdrop([this, buffer] { return BufferBackdrop(buffer); });
-        return QSharedPointer<QCPAbstractPaintBuffer>(buffer);
-    };
-    for (auto& buffer : mPaintBuffers) {
-        if (dynamic_cast<ArenaPaintBuffer*>(buffer.data()) == nullptr) {
-            buffer = make();
-        }
-    }
-    while (mPaintBuffers.size() < needed) {
-        mPaintBuffers.append(make());
-    }
-}
-
-std::optional<QRect> TChart::BufferContent(const QCPAbstractPaintBuffer* buffer) const {
-    const QRect everywhere(QPoint(0, 0), viewport().size());
-    const auto at = std::find_if(mPaintBuffers.cbegin(), mPaintBuffers.cend(),
-                                 [buffer](const auto& b) { return b.data() == buffer; });
-    const auto groups = BufferGroups();
-    const auto index = static_cast<std::size_t>(at - mPaintBuffers.cbegin());
-    if (index >= groups.size()) {
-        return everywhere;
-    }
-    // A layer has nothing to show (the overlay, most of the time) when it is hidden, or when each
-    // of its parts is hidden or empty. A series draws in the plot area alone; anything else may
-    // draw anywhere.
-    std::optional<QRect> area;
-    for (const QCPLayer* l : groups[index]) {
-        if (!l->visible()) {
-            continue;
-        }
-        for (const QCPLayerable* c : l->children()) {
-            if (!c->realVisibility()) {
-                continue;
-            }
-            if (const auto* part = dynamic_cast<const OverlayPart*>(c); part && part->Empty()) {
-                continue;
-            }
-            // QCustomPlot's own selection rectangle draws only while it is dragged.
-            if (const auto* selection = qobject_cast<const QCPSelectionRect*>(c);
-                selection && !selection->isActive()) {
-                continue;
-            }
-            const QRect drawn =
-                qobject_cast<const TLineSeries*>(c) != nullptr ? PlotArea() : everywhere;
-            area = area ? *area | drawn : drawn;
-            if (*area == everywhere) {
-                return area;
-            }
-        }
-    }
-    return area;
-}
-
-std::optional<QColor> TChart::BufferBackdrop(const QCPAbstractPaintBuffer* buffer) const {
-    // What QCustomPlot's paintEvent() fills the viewport with before it composes the buffers.
-    if (mPaintBuffers.isEmpty() || mPaintBuffers.first().data() != buffer ||
-        mBackgroundBrush.style() != Qt::SolidPattern || !mBackgroundPixmap.isNull() ||
-        mViewport != rect()) {
-        return std::nullopt;
-    }
-    return mBackgroundBrush.color();
-}
-
-void TChart::paintEvent(QPaintEvent* event) {
-    const auto* lowest = mPaintBuffers.isEmpty()
-                             ? nullptr
-                             : dynamic_cast<const ArenaPaintBuffer*>(mPaintBuffers.first().data());
-    std::optional<QScopedValueRollback<QBrush>> noFill;
-    if (lowest != nullptr && lowest->CoversBackdrop() && mViewport == rect()) {
-        // The lowest buffer holds the background under its layers and covers the viewport:
-        // filling the widget with it first would be overwritten.
-        noFill.emplace(mBackgroundBrush, QBrush());
-    }
-    QCustomPlot::paintEvent(event);
-}
-
 void TChart::updateLayout() {
-    // Until a series holds a point, its layer shares the buffer below it: a buffer of its own
-    // would only be cleared and composed empty on every repaint (and cost a start-up a megabyte
-    // of fresh memory). The full replot this runs in sets up the buffers for the new mode.
-    const bool anyPoints = std::any_of(m_series.cbegin(), m_series.cend(),
-                                       [](const TLineSeries* s) { return !s->Points().Empty(); });
-    m_seriesLayer->setMode(anyPoints ? QCPLayer::lmBuffered : QCPLayer::lmLogical);
-    if (!m_drawingElsewhere) {
-        // A chart that has never been shown has had no resize event: its viewport is still
-        // QCustomPlot's first guess, and the layout and paint buffers would be made at that size.
-        if (mViewport != rect()) {
-            setViewport(rect());
-        }
-        ProvidePaintBuffers();
+    // A chart that has never been shown has had no resize event: its viewport is still
+    // QCustomPlot's first guess, and the layout would be made at that size.
+    if (!m_drawingElsewhere && viewport() != rect()) {
+        setViewport(rect());
     }
     DrawGuarded([this] { LayOut(); });
     m_laidOut = true;
@@ -451,7 +298,7 @@ void TChart::LayOut() {
 bool TChart::LegendFits() const {
     const QRect legend = m_legend->outerRect();
     const QRect inner = axisRect()->rect();
-    const int right = mViewport.right() - plotLayout()->margins().right();
+    const int right = viewport().right() - plotLayout()->margins().right();
     return legend.right() + LegendBox::kShadowSize <= right && inner.width() >= kNarrowestPlot;
 }
 
@@ -527,11 +374,11 @@ void TChart::BuildLayout() {
     legend = m_legend;
 
     // Above the axes (the series may draw over the frame at their extremes) and the legend, which
-    // lies beside the plot area the series are clipped to; below the overlay. Every layer below
-    // it shares one paint buffer, so a repaint composes three buffers, not four; the series'
-    // own is set up in updateLayout().
+    // lies beside the plot area the series are clipped to; below the overlay. A buffer of its own
+    // lets added points redraw the series alone.
     addLayer(QStringLiteral("series"), layer(QStringLiteral("legend")), limAbove);
     m_seriesLayer = layer(QStringLiteral("series"));
+    m_seriesLayer->setMode(QCPLayer::lmBuffered);
     m_legend->setLayer(QStringLiteral("legend"));
 }
 
@@ -541,12 +388,8 @@ void TChart::StyleAxes() {
     // frame line there.
     rect->setAutoMargins(QCP::msLeft | QCP::msBottom);
     rect->setMargins(QMargins(0, 1, 1, 0));
-    for (QCPAxis* axis : {xAxis, yAxis, xAxis2, yAxis2}) {
-        TickLabelPainter::Install(*axis);
-    }
     const QPen black(Qt::black, 1, Qt::SolidLine, Qt::SquareCap);
     for (QCPAxis* axis : {xAxis, yAxis}) {
-        DottedGrid::Install(*axis);
         axis->setTicker(QSharedPointer<PlainTicker>::create());
         axis->setBasePen(black);
         axis->setTickPen(black);
@@ -575,9 +418,7 @@ void TChart::StyleAxes() {
 
 void TChart::AttachSeries(TLineSeries* series) {
     m_series.append(series);
-    m_legend->addItem(new LegendRow(m_legend, series, [series](QCPPainter* p, const QRectF& r) {
-        series->DrawLegendIcon(p, r);
-    }));
+    m_legend->addItem(new QCPPlottableLegendItem(m_legend, series));
 }
 
 void TChart::DetachSeries(TLineSeries* series) {
@@ -610,7 +451,7 @@ void TChart::SyncTitle() {
     for (int row = 0; row < lines.size(); ++row) {
         // An empty line keeps its row.
         const QString text = lines.at(row).isEmpty() ? QStringLiteral(" ") : lines.at(row);
-        auto* line = new TitleLine(this, text, font);
+        auto* line = new QCPTextElement(this, text, font);
         line->setTextColor(colour);
         line->setMargins(QMargins(0, 0, 0, 0));
         m_titleGrid->addElement(row, 0, line);
@@ -645,8 +486,8 @@ void TChart::SyncLegend() {
 }
 
 void TChart::ApplyMargins() {
-    const int x = static_cast<int>(std::lround(kMarginX * mViewport.width()));
-    const int y = static_cast<int>(std::lround(kMarginY * mViewport.height()));
+    const int x = static_cast<int>(std::lround(kMarginX * viewport().width()));
+    const int y = static_cast<int>(std::lround(kMarginY * viewport().height()));
     plotLayout()->setMargins(QMargins(x, y, x, y));
 }
 

@@ -34,7 +34,6 @@
 
 #include "toolkit/base/colour.h"
 #include "toolkit/chart/render/legendbox.h"
-#include "toolkit/chart/render/paintbuffer.h"
 #include "toolkit/chart/settings/tchartlegend.h"
 #include "toolkit/chart/settings/tcharttitle.h"
 #include "toolkit/chart/settings/tchartwall.h"
@@ -160,7 +159,6 @@ protected:
     void updateLayout() override;
     void draw(QCPPainter* painter) override;
     void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class ChartInteraction; // lays the chart out to keep a point under the pointer
@@ -188,18 +186,6 @@ private:
     void ApplyMargins();
     Ranges DataRanges() const;
     bool RangesCurrent(const Ranges& ranges) const;
-    // Makes the layer buffers the next replot sets up ArenaPaintBuffers: QCustomPlot reuses the
-    // buffers it finds and makes new ones only beyond them.
-    void ProvidePaintBuffers();
-    // The layers whose drawing each paint buffer holds, in buffer order, as QCustomPlot's replot
-    // assigns them: the layers up to the first buffered one, each buffered layer, and the layers
-    // after a buffered one.
-    std::vector<std::vector<QCPLayer*>> BufferGroups() const;
-    // Where the layers `buffer` holds can draw now; nothing when they have nothing to show.
-    std::optional<QRect> BufferContent(const QCPAbstractPaintBuffer* buffer) const;
-    // The chart's background colour, if it is opaque and fills the widget under `buffer`: for
-    // the lowest buffer only.
-    std::optional<QColor> BufferBackdrop(const QCPAbstractPaintBuffer* buffer) const;
     void ApplyRanges(const Ranges& ranges);
     bool AdjustTickCounts();
     QColor BackgroundColour() const;
@@ -235,7 +221,6 @@ private:
     bool m_legendRoom = true;        // the legend fits beside the plot area at this size
     bool m_drawingElsewhere = false; // in draw(): laid out for a picture, not for the widget
     std::exception_ptr m_failure;    // what the drawing in progress threw
-    std::shared_ptr<PixelArena> m_pixels = std::make_shared<PixelArena>(); // the layer buffers'
 };
 
 } // namespace toolkit

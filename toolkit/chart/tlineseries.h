@@ -86,10 +86,6 @@ public:
     // what PointStore::Add throws, leaving the series as it was.
     int AddPoint(double x, double y, std::string_view label, TColor colour);
 
-    // Draws the series' legend icon in `rect`, as its legend row has it drawn.
-    void DrawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
-        drawLegendIcon(painter, rect);
-    }
 
     // reimplemented virtual methods:
     double selectTest(const QPointF& pos, bool onlySelectable,

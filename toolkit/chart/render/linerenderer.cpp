@@ -88,8 +88,7 @@ LineRenderer::LineRenderer(const PointStore& points, const QCPAxis& keyAxis,
     , m_area(area)
     , m_seriesColour(seriesColour)
     , m_palette(palette)
-    , m_keyScale(keyAxis)
-    , m_valueScale(valueAxis) {}
+ {}
 
 bool LineRenderer::VectorOutput(const QPainter& painter) {
     const QPaintEngine* engine = painter.paintEngine();
@@ -108,7 +107,7 @@ bool LineRenderer::VectorOutput(const QPainter& painter) {
 }
 
 void LineRenderer::DrawEverySegment(QPainter& painter) {
-    const Session session = Begin(painter, Path::Painter);
+    const Session session = Begin(painter);
     if (m_keys.isEmpty()) {
         return; // the plot area has no room
     }
@@ -117,7 +116,7 @@ void LineRenderer::DrawEverySegment(QPainter& painter) {
 }
 
 void LineRenderer::DrawReduced(QPainter& painter) {
-    const Session session = Begin(painter, Path::Direct);
+    const Session session = Begin(painter);
     if (m_keys.isEmpty()) {
         return;
     }
@@ -148,7 +147,7 @@ void LineRenderer::DrawCached(QPainter& painter, ColumnCache& cache) {
         DrawReduced(painter); // exact vertices: no kept columns of device pixels
         return;
     }
-    const Session session = Begin(painter, Path::Direct);
+    const Session session = Begin(painter);
     if (m_keys.isEmpty()) {
         return;
     }
@@ -205,7 +204,7 @@ bool LineRenderer::Note(ColumnCache& cache, const QCPAxis& keyAxis, const QRect&
 }
 
 double LineRenderer::Column(double x) const {
-    const double pixel = m_keyScale.CoordToPixel(x);
+    const double pixel = m_keyAxis.coordToPixel(x);
     return m_output.exact ? pixel : WholePixel(pixel * m_output.grid.scale + m_output.grid.offset);
 }
 
@@ -221,7 +220,7 @@ inline double LineRenderer::ColumnOfKey(double key) const {
 inline double LineRenderer::Key(double x) const {
     // As KeyOf(), through the scale taken for this drawing.
     const double column =
-        WholePixel(m_keyScale.CoordToPixel(x) * m_output.grid.scale + m_output.grid.offset);
+        WholePixel(m_keyAxis.coordToPixel(x) * m_output.grid.scale + m_output.grid.offset);
     return m_keyReversed ? -column : column;
 }
 
@@ -263,11 +262,11 @@ LineRenderer::Vertex LineRenderer::Map(double x, double y) const {
 }
 
 inline LineRenderer::Vertex LineRenderer::MapAt(double px, double y) const {
-    return Place(px, m_output.exact ? m_valueScale.CoordToPixel(y) : Row(y));
+    return Place(px, m_output.exact ? m_valueAxis.coordToPixel(y) : Row(y));
 }
 
 inline double LineRenderer::Row(double y) const {
-    return WholePixel(m_valueScale.CoordToPixel(y) * m_output.grid.scale + m_output.offsetY);
+    return WholePixel(m_valueAxis.coordToPixel(y) * m_output.grid.scale + m_output.offsetY);
 }
 
 inline LineRenderer::Vertex LineRenderer::Place(double px, double py) const {
@@ -310,16 +309,12 @@ LineRenderer::Session::~Session() {
     }
 }
 
-LineRenderer::Session LineRenderer::Begin(QPainter& painter, Path path) {
+LineRenderer::Session LineRenderer::Begin(QPainter& painter) {
     m_painter = &painter;
     m_keyReversed = m_keyAxis.rangeReversed();
-    m_keyScale = AxisScale(m_keyAxis);
-    m_valueScale = AxisScale(m_valueAxis);
-    m_direct.reset();
     m_hasPrevious = false;
     m_penSet = false;
     m_penApplied = false;
-    m_penDirect = false;
     m_visited = 0;
     m_refilled = false;
     m_lines.clear();
@@ -353,20 +348,13 @@ LineRenderer::Session LineRenderer::Begin(QPainter& painter, Path path) {
         // The columns of the reduction are the keys; the vertices stay in logical pixels.
         m_keys = QRect(m_keys.left(), 0, m_keys.width(), 1);
     }
-    const bool direct = path == Path::Direct && !m_output.exact && m_output.penWidth == 1;
     if (!m_output.devicePixels) {
-        if (direct) {
-            m_direct = RasterLines::For(painter);
-        }
         return Session(nullptr, QTransform());
     }
     // The clip set in logical pixels stays where it is; what is drawn from here on is in device
     // pixels, until the session ends.
     const QTransform world = painter.worldTransform();
     painter.setWorldTransform(device.inverted() * world);
-    if (direct) {
-        m_direct = RasterLines::For(painter);
-    }
     return Session(&painter, world);
 }
 
@@ -513,11 +501,7 @@ inline void LineRenderer::DrawSegment(const Vertex& from, const Vertex& to, TCol
     }
     const QLine line(static_cast<int>(a.x()), static_cast<int>(a.y()), static_cast<int>(b.x()),
                      static_cast<int>(b.y()));
-    if (m_penDirect) {
-        m_direct->Draw(line);
-    } else {
-        m_lines.push_back(line);
-    }
+    m_lines.push_back(line);
 }
 
 bool LineRenderer::ClipToReach(QPointF& a, QPointF& b) const {
@@ -555,12 +539,6 @@ void LineRenderer::ChangePen(TColor colour) {
     m_penSet = true;
     m_penApplied = false; // set on the painter only when something is drawn through it
     m_penColour = colour;
-    // An opaque pen's segments are written as they come, in the order the painter would draw
-    // them; the painter's (a translucent pen's) wait in m_lines for Flush().
-    m_penDirect = m_direct && RasterLines::Opaque(m_pen);
-    if (m_penDirect) {
-        m_direct->SetColour(m_pen);
-    }
 }
 
 void LineRenderer::ApplyPen() {

@@ -31,12 +31,7 @@
 // takes it in, its output column that of its column's key. Only the points in the visible x range
 // and one on each side are read.
 //
-// DrawReduced() and DrawCached() write the segments of an opaque colour straight into the pixels,
-// each as it is made, where the painter paints on an image that RasterLines can draw into with the
-// same pixels (at a pen of one device pixel: device pixel ratios below 1.5); those of any other
-// colour go to the painter in one drawLines() a run of the colour, in their turn.
-// DrawEverySegment() always draws through the painter. The axes map coordinates through
-// AxisScale, with the same doubles as QCPAxis.
+// On a raster output the segments go to the painter in one drawLines() a run of one colour.
 //
 // On a vector output (a painter on an SVG, PDF, print or picture engine) the vertices keep their
 // exact coordinates, repeated vertices are dropped, and each run of segments of one colour is one
@@ -45,9 +40,7 @@
 // Draw call draws the same on a vector output.
 
 #include "toolkit/base/colour.h"
-#include "toolkit/chart/render/axisscale.h"
 #include "toolkit/chart/render/columncache.h"
-#include "toolkit/chart/render/rasterlines.h"
 #include "toolkit/points/pointstore.h"
 
 #include <QColor>
@@ -158,10 +151,7 @@ private:
         QPainter* m_painter;
         QTransform m_transform;
     };
-    // How the segments reach the output: through the painter only, or straight into its image
-    // where it can be.
-    enum class Path { Painter, Direct };
-    [[nodiscard]] Session Begin(QPainter& painter, Path path);
+    [[nodiscard]] Session Begin(QPainter& painter);
     void Emit(double x, double y, TColor colour);
     void EmitVertex(const Vertex& v, TColor colour);
     void EmitAt(int pos);
@@ -200,12 +190,9 @@ private:
     QRect m_area; // logical pixels
     TColor m_seriesColour;
     QPalette m_palette;
-    AxisScale m_keyScale;
-    AxisScale m_valueScale;
 
     QPainter* m_painter = nullptr;
     bool m_keyReversed = false;          // the key axis' range, as the drawing began
-    std::optional<RasterLines> m_direct; // where segments are written straight into the image
     Output m_output;
     QRect m_keys;           // the columns (as keys) and rows of the output that can show a segment
     QRectF m_reach;         // where segment ends are clipped to before conversion to integers
@@ -214,7 +201,6 @@ private:
     double m_reachTop = 0;
     double m_reachBottom = 0;
     std::vector<QLine> m_lines; // raster: segments of the current pen colour, not yet drawn
-    bool m_penDirect = false;   // the current pen's segments go straight to m_direct instead
     QPolygonF m_run;            // vector: the polyline of the current pen colour, not yet drawn
     Vertex m_previous;
     bool m_hasPrevious = false;
