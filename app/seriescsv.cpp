@@ -1,8 +1,8 @@
 #include "app/seriescsv.h"
 
 #include "toolkit/chart/interaction/chartshortcuts.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 
 #include <QIODevice>
 

@@ -2,10 +2,10 @@
 // full redraw, a redraw of the series layer alone and the drawing of the two lines alone, with the
 // series already holding 629 x k points for k = 1, 100 and 1000 (the range argument).
 #include "curves/curves.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/render/columncache.h"
 #include "toolkit/chart/render/linerenderer.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 #include "toolkit/points/pointstore.h"
 
 #include <QApplication>

@@ -61,7 +61,6 @@ template <typename Compute> double Checked(const char* name, double x, Compute c
     return rounded;
 }
 
-
 } // namespace
 
 double Func(double x) {

@@ -1,8 +1,8 @@
 #pragma once
 // The main form: a chart of e^sin(2x) and its derivative, and the button that samples them.
 
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 #include "toolkit/forms/tbutton.h"
 #include "toolkit/forms/tform.h"
 

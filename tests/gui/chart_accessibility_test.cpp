@@ -6,8 +6,8 @@
 #include "toolkit/chart/accessibility/chartaccessible.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/chartreadout.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 #include "toolkit/forms/tform.h"
 
 #include <QAccessible>

@@ -9,9 +9,9 @@
 #include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/base/colour.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/render/columncache.h"
 #include "toolkit/chart/render/linerenderer.h"
-#include "toolkit/chart/tlineseries.h"
 #include "toolkit/points/pointstore.h"
 
 #include <QImage>

@@ -2,8 +2,8 @@
 // 400): the form rescales its layout, the chart gets whatever size that gives, and a press draws
 // without an error. Each case starts its own Qt application, on an offscreen screen configured
 // with that resolution, in a child process.
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 #include "toolkit/forms/tapplication.h"
 #include "ui/unit1.h"
 

@@ -7,8 +7,8 @@
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/chartreadout.h"
 #include "toolkit/chart/interaction/rubberband.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 #include "toolkit/forms/tapplication.h"
 #include "ui/unit1.h"
 

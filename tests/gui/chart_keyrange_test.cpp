@@ -1,8 +1,8 @@
 // The x range a line series reports to QCustomPlot (rescaling, the axes' own range queries): the
 // first and last finite x in the sign domain asked for, found by position in the sorted store.
 #include "support/named.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // meta-objects, set up property by property, nested groups reached as sub-objects, enumerations
 // by their key names.
 #include "support/named.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 
 #include <QMetaEnum>
 #include <QMetaProperty>

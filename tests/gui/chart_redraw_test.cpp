@@ -4,8 +4,8 @@
 #include "curves/curves.h"
 #include "support/chartpanel.h"
 #include "support/named.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 
 #include <QApplication>
 #include <QImage>

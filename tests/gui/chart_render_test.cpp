@@ -5,8 +5,8 @@
 #include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/base/qtcolour.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 
 #include <QApplication>
 #include <QImage>

@@ -5,8 +5,8 @@
 #include "support/chartpanel.h"
 #include "support/named.h"
 #include "support/pixels.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -7,8 +7,8 @@
 #include "support/chartpanel.h"
 #include "support/named.h"
 #include "toolkit/chart/export/chartexport.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 #include "toolkit/forms/tapplication.h"
 
 #include <QBuffer>

@@ -11,8 +11,8 @@
 #include "toolkit/chart/interaction/chartreadout.h"
 #include "toolkit/chart/interaction/chartshortcuts.h"
 #include "toolkit/chart/interaction/tangentline.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -6,8 +6,8 @@
 #include "support/pixels.h"
 #include "toolkit/base/qtcolour.h"
 #include "toolkit/chart/export/chartexport.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,8 +2,8 @@
 // reading back as the very same double.
 #include "app/seriescsv.h"
 #include "curves/curves.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 #include "toolkit/forms/tapplication.h"
 #include "ui/unit1.h"
 

@@ -7,8 +7,8 @@
 #include "support/named.h"
 #include "support/pixels.h"
 #include "toolkit/chart/export/chartexport.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 
 #include <QApplication>
 #include <QDir>

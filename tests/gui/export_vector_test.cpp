@@ -6,9 +6,9 @@
 #include "support/named.h"
 #include "toolkit/base/qtcolour.h"
 #include "toolkit/chart/export/chartexport.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/render/linerenderer.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -4,8 +4,8 @@
 // A fresh one per test; a fixture built on it makes the settings its tests need in SetUp() and
 // shows the panel there or through Render().
 
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 
 #include <QImage>
 #include <QWidget>

@@ -4,8 +4,8 @@
 // it adds its series in SetUp() and then calls ShowForm().
 
 #include "toolkit/base/colour.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 
 #include <QImage>
 #include <QPoint>

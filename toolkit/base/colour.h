@@ -21,6 +21,11 @@ inline constexpr TColor clBtnFace = clSystemColor | 15;
 inline constexpr TColor clWindowText = clSystemColor | 8;
 inline constexpr TColor clWindow = clSystemColor | 5;
 
+namespace toolkit {
+// The colour of a chart series' point that has none of its own: it is drawn in the series' colour.
+inline constexpr TColor clTeeColor = 0x20000000;
+} // namespace toolkit
+
 constexpr bool IsSystemColor(TColor c) {
     return (c & clSystemColor) != 0;
 }

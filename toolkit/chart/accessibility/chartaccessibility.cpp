@@ -3,8 +3,9 @@
 #include "toolkit/chart/accessibility/chartaccessible.h"
 #include "toolkit/chart/accessibility/readoutaccessible.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
+#include "toolkit/chart/interaction/chartmenu.h"
 #include "toolkit/chart/interaction/chartreadout.h"
-#include "toolkit/chart/tchart.h"
+#include "toolkit/chart/plot/chartplot.h"
 
 #include <QAccessible>
 
@@ -12,8 +13,8 @@ namespace toolkit {
 namespace {
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
-    if (className == QLatin1String(TChart::staticMetaObject.className())) {
-        return new ChartAccessible(static_cast<TChart*>(object));
+    if (className == QLatin1String(ChartPlot::staticMetaObject.className())) {
+        return new ChartAccessible(static_cast<ChartPlot*>(object));
     }
     if (className == QLatin1String(ChartReadout::staticMetaObject.className())) {
         return new ReadoutAccessible(static_cast<ChartReadout*>(object));
@@ -28,16 +29,23 @@ void Notify(QObject* object, QAccessible::Event event) {
 
 } // namespace
 
-ChartAccessibility::ChartAccessibility(TChart& chart)
+ChartAccessibility::ChartAccessibility(ChartPlot& chart, ChartInteraction& interaction,
+                                       ChartMenu& menu)
     : QObject(&chart)
     , m_chart(chart)
-    , m_readout(chart.Interaction()->Readout()) {
+    , m_interaction(&interaction)
+    , m_menu(&menu)
+    , m_readout(interaction.Readout()) {
     Install();
     m_name = ChartAccessible::NameOf(chart);
     m_description = ChartAccessible::DescriptionOf(chart);
     connect(&chart, &QCustomPlot::afterReplot, this, &ChartAccessibility::ChartChanged);
-    connect(&chart, &TChart::PointsShown, this, &ChartAccessibility::ChartChanged);
+    connect(&chart, &ChartPlot::PointsShown, this, &ChartAccessibility::ChartChanged);
     connect(m_readout, &ChartReadout::Changed, this, &ChartAccessibility::ReadoutChanged);
+}
+
+const ChartAccessibility* ChartAccessibility::Of(const ChartPlot& chart) {
+    return chart.findChild<ChartAccessibility*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void ChartAccessibility::Install() {

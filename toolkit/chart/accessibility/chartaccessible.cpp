@@ -1,10 +1,11 @@
 #include "toolkit/chart/accessibility/chartaccessible.h"
 
+#include "toolkit/chart/accessibility/chartaccessibility.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/chartmenu.h"
 #include "toolkit/chart/interaction/chartreadout.h"
-#include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
+#include "toolkit/chart/plot/chartplot.h"
+#include "toolkit/chart/plot/tlineseries.h"
 
 #include <QKeySequence>
 #include <QStringList>
@@ -20,17 +21,17 @@ QString Number(double value) {
 
 } // namespace
 
-ChartAccessible::ChartAccessible(TChart* chart)
+ChartAccessible::ChartAccessible(ChartPlot* chart)
     : QAccessibleWidget(chart, QAccessible::Chart) {}
 
-QString ChartAccessible::NameOf(const TChart& chart) {
+QString ChartAccessible::NameOf(const ChartPlot& chart) {
     if (!chart.Title()->Visible()) {
         return {};
     }
     return chart.Title()->Text()->Strings().join(QLatin1Char(' '));
 }
 
-QString ChartAccessible::DescriptionOf(const TChart& chart) {
+QString ChartAccessible::DescriptionOf(const ChartPlot& chart) {
     QStringList parts;
     for (int i = 0; i < chart.SeriesCount(); ++i) {
         const TLineSeries& series = *chart.Series(i);
@@ -56,7 +57,7 @@ QString ChartAccessible::DescriptionOf(const TChart& chart) {
 }
 
 QString ChartAccessible::text(QAccessible::Text t) const {
-    const TChart& chart = Chart();
+    const ChartPlot& chart = Chart();
     if (t == QAccessible::Name && chart.accessibleName().isEmpty()) {
         return NameOf(chart);
     }
@@ -87,7 +88,7 @@ int ChartAccessible::indexOfChild(const QAccessibleInterface* child) const {
 
 QStringList ChartAccessible::actionNames() const {
     QStringList names = QAccessibleWidget::actionNames();
-    if (Chart().Menu() != nullptr) {
+    if (Menu() != nullptr) {
         names.append(showMenuAction());
     }
     return names;
@@ -95,7 +96,7 @@ QStringList ChartAccessible::actionNames() const {
 
 void ChartAccessible::doAction(const QString& actionName) {
     if (actionName == showMenuAction()) {
-        if (ChartMenu* menu = Chart().Menu()) {
+        if (ChartMenu* menu = Menu()) {
             menu->PopupFromKeyboard();
         }
         return;
@@ -111,12 +112,18 @@ QStringList ChartAccessible::keyBindingsForAction(const QString& actionName) con
     return QAccessibleWidget::keyBindingsForAction(actionName);
 }
 
-const TChart& ChartAccessible::Chart() const {
-    return *static_cast<const TChart*>(object());
+const ChartPlot& ChartAccessible::Chart() const {
+    return *static_cast<const ChartPlot*>(object());
+}
+
+ChartMenu* ChartAccessible::Menu() const {
+    const ChartAccessibility* parts = ChartAccessibility::Of(Chart());
+    return parts != nullptr ? parts->Menu() : nullptr;
 }
 
 QAccessibleInterface* ChartAccessible::Readout() const {
-    const ChartInteraction* interaction = Chart().Interaction();
+    const ChartAccessibility* parts = ChartAccessibility::Of(Chart());
+    const ChartInteraction* interaction = parts != nullptr ? parts->Interaction() : nullptr;
     if (interaction == nullptr) {
         return nullptr; // the chart is being taken apart
     }

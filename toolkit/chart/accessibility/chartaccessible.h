@@ -15,18 +15,19 @@
 
 namespace toolkit {
 
-class TChart;
+class ChartMenu;
+class ChartPlot;
 
 class ChartAccessible : public QAccessibleWidget {
     Q_DECLARE_TR_FUNCTIONS(toolkit::ChartAccessible)
 
 public:
-    explicit ChartAccessible(TChart* chart);
+    explicit ChartAccessible(ChartPlot* chart);
 
     // The title's lines, joined by spaces; empty while the title is hidden.
-    static QString NameOf(const TChart& chart);
+    static QString NameOf(const ChartPlot& chart);
     // The series, then the axes, as above. Numbers have 6 significant digits, as the readout's.
-    static QString DescriptionOf(const TChart& chart);
+    static QString DescriptionOf(const ChartPlot& chart);
 
     // reimplemented virtual methods:
     QString text(QAccessible::Text t) const override;
@@ -38,7 +39,8 @@ public:
     QStringList keyBindingsForAction(const QString& actionName) const override;
 
 private:
-    const TChart& Chart() const;
+    const ChartPlot& Chart() const;
+    ChartMenu* Menu() const;
     QAccessibleInterface* Readout() const;
 };
 

@@ -1,7 +1,7 @@
 #include "toolkit/chart/accessibility/readoutaccessible.h"
 
 #include "toolkit/chart/interaction/chartreadout.h"
-#include "toolkit/chart/tchart.h"
+#include "toolkit/chart/plot/chartplot.h"
 
 namespace toolkit {
 

@@ -8,7 +8,7 @@
 namespace toolkit {
 
 class ChartReadout;
-class TChart;
+class ChartPlot;
 
 class ReadoutAccessible : public QAccessibleObject {
 public:

@@ -1,7 +1,8 @@
 #pragma once
 // toolkit/chart/export/: pictures and files of a chart: the one table of export formats
-// (exportformat.h), this exporter, and the file writer that never lies (filewriter.h): every
-// write checked, an older file replaced only by a complete one, FIFOs and devices written into.
+// (exportformat.h), this exporter, what SVG and PDF files say about themselves (documentinfo.h),
+// and the file writer that never lies (filewriter.h): every write checked, an older file
+// replaced only by a complete one, FIFOs and devices written into.
 //
 // Pictures of a chart: a PNG, SVG or PDF file, or an image for the clipboard, rendered through
 // QCustomPlot's own drawing at a size of choice. The chart is laid out afresh for that size, as

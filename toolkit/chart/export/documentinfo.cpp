@@ -1,9 +1,9 @@
 #include "toolkit/chart/export/documentinfo.h"
 
 #include "toolkit/base/tfont.h"
+#include "toolkit/chart/plot/chartplot.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/settings/tcharttitle.h"
-#include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -52,7 +52,7 @@ QByteArray Capture(const QByteArray& text, const char* pattern) {
 DocumentInfo DocumentInfoOf(const QCustomPlot& plot) {
     DocumentInfo info;
     info.creator = Program();
-    const auto* chart = qobject_cast<const TChart*>(&plot);
+    const auto* chart = qobject_cast<const ChartPlot*>(&plot);
     if (chart == nullptr) {
         info.title = QCoreApplication::applicationName();
         info.description = info.creator;

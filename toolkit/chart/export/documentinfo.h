@@ -19,7 +19,7 @@ struct DocumentInfo {
 
 // The chart's title lines joined by spaces (the application's name when it has none); its
 // active series' titles and the program, as in "y=e^sin(2x); y=2*cos(2x)*exp(sin(2x) — derivplot
-// 1.0.0". The program is the application's name and version. A plot that is not a TChart gets
+// 1.0.0". The program is the application's name and version. A plot that is not a ChartPlot gets
 // the program alone.
 DocumentInfo DocumentInfoOf(const QCustomPlot& plot);
 

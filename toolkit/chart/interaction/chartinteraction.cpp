@@ -4,7 +4,7 @@
 #include "toolkit/chart/interaction/rubberband.h"
 #include "toolkit/chart/interaction/tangentline.h"
 #include "toolkit/chart/interaction/viewlimits.h"
-#include "toolkit/chart/tchart.h"
+#include "toolkit/chart/plot/chartplot.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -67,7 +67,7 @@ private:
 
 } // namespace
 
-ChartInteraction::ChartInteraction(TChart& chart)
+ChartInteraction::ChartInteraction(ChartPlot& chart)
     : QObject(&chart)
     , m_chart(chart)
     , m_readout(new ChartReadout(chart))
@@ -75,7 +75,7 @@ ChartInteraction::ChartInteraction(TChart& chart)
     , m_tangent(new TangentLine(chart, *m_readout)) {
     chart.setMouseTracking(true);
     chart.installEventFilter(this);
-    connect(&chart, &TChart::PointsShown, m_readout, &ChartReadout::Refresh);
+    connect(&chart, &ChartPlot::PointsShown, m_readout, &ChartReadout::Refresh);
 }
 
 ChartInteraction::~ChartInteraction() = default;
@@ -290,7 +290,7 @@ void ChartInteraction::PanTo(QPointF position) {
 }
 
 void ChartInteraction::SetView(const QCPRange& x, const QCPRange& y, const Anchor* anchor) {
-    const TChart::Ranges data = m_chart.DataRanges();
+    const ChartPlot::Ranges data = m_chart.DataRanges();
     if (!data.has) {
         return;
     }
@@ -311,7 +311,7 @@ void ChartInteraction::SetView(const QCPRange& x, const QCPRange& y, const Ancho
 }
 
 void ChartInteraction::KeepInside() {
-    const TChart::Ranges data = m_chart.DataRanges();
+    const ChartPlot::Ranges data = m_chart.DataRanges();
     for (auto [axis, range] :
          {std::pair{m_chart.xAxis, data.x}, std::pair{m_chart.yAxis, data.y}}) {
         const QCPRange shown = axis->range();

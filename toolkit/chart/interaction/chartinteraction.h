@@ -1,7 +1,9 @@
 #pragma once
-// toolkit/chart/interaction/: what the mouse and keys do on a chart: zoom and pan here, the
-// rubber band of a zoom drag (rubberband.h), the trace readout (chartreadout.h), the Copy and
-// Save keys (chartshortcuts.h).
+// toolkit/chart/interaction/: what the mouse and keys do on a chart: zoom and pan here, within
+// the view limits (viewlimits.h), the rubber band of a zoom drag (rubberband.h), the trace
+// readout (chartreadout.h) and the tangent at it (tangentline.h), all drawn on the overlay layer
+// (overlaypart.h); the Copy and Save keys (chartshortcuts.h), the chart's menu (chartmenu.h) and
+// what the save dialogs and the menu remember between sessions (exportmemory.h).
 //
 // What the mouse does on a chart:
 //
@@ -47,7 +49,7 @@ namespace toolkit {
 class ChartReadout;
 class RubberBand;
 class TangentLine;
-class TChart;
+class ChartPlot;
 
 class ChartInteraction : public QObject {
     Q_OBJECT
@@ -56,7 +58,7 @@ public:
     enum class Drag { None, Zoom, Pan };
 
     // Mouse interaction for `chart`, which owns it; turns on mouse tracking for the readout.
-    explicit ChartInteraction(TChart& chart);
+    explicit ChartInteraction(ChartPlot& chart);
     ~ChartInteraction() override;
 
     // getters:
@@ -122,7 +124,7 @@ private:
     // width move the plot area's edges, and so what lies under a pixel.
     void KeepUnder(const Anchor& anchor);
 
-    TChart& m_chart;
+    ChartPlot& m_chart;
     ChartReadout* m_readout;
     RubberBand* m_band;
     TangentLine* m_tangent;

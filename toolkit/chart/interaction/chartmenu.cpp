@@ -5,7 +5,7 @@
 #include "toolkit/chart/interaction/chartshortcuts.h"
 #include "toolkit/chart/interaction/exportmemory.h"
 #include "toolkit/chart/interaction/tangentline.h"
-#include "toolkit/chart/tchart.h"
+#include "toolkit/chart/plot/chartplot.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -65,9 +65,11 @@ protected:
 
 } // namespace
 
-ChartMenu::ChartMenu(TChart& chart)
+ChartMenu::ChartMenu(ChartPlot& chart, ChartInteraction& interaction, ChartShortcuts& shortcuts)
     : QObject(&chart)
     , m_chart(chart)
+    , m_interaction(interaction)
+    , m_shortcuts(shortcuts)
     , m_menuKey(new QShortcut(
           QKeySequence(Qt::Key_Menu), &chart, [this] { PopupFromKeyboard(); }, Qt::WindowShortcut))
     , m_shiftF10(new QShortcut(
@@ -81,7 +83,7 @@ ChartMenu::ChartMenu(TChart& chart)
     AddAction(Command::ResetView, tr("&Reset view"));
     QAction* tangent = AddAction(Command::TangentLine, tr("&Tangent line"));
     tangent->setCheckable(true);
-    chart.Interaction()->Tangent()->SetShown(ExportMemory::TangentShown());
+    interaction.Tangent()->SetShown(ExportMemory::TangentShown());
     // The copy and save keys of the window are the chart's shortcuts; in the open menu the
     // actions take them.
     for (const Command command : {Command::Copy, Command::Save}) {
@@ -90,7 +92,7 @@ ChartMenu::ChartMenu(TChart& chart)
     // Every full redraw follows a change of the data or the view, the two things the commands
     // depend on.
     connect(&chart, &QCustomPlot::afterReplot, this, &ChartMenu::UpdateActions);
-    connect(chart.Interaction(), &ChartInteraction::MenuRequested, this, &ChartMenu::Popup);
+    connect(&interaction, &ChartInteraction::MenuRequested, this, &ChartMenu::Popup);
     UpdateActions();
 }
 
@@ -120,12 +122,12 @@ void ChartMenu::Popup(QPoint position) {
     // A menu is a window of its own and inherits nothing: it takes the face of the chart's
     // window, as the rest of the window's text.
     m_menu->setFont(m_chart.window()->font());
-    m_chart.Interaction()->CancelDrag();
+    m_interaction.CancelDrag();
     m_menu->popup(m_chart.mapToGlobal(position));
 }
 
 void ChartMenu::PopupFromKeyboard() {
-    const auto pointer = m_chart.Interaction()->Readout()->Pointer();
+    const auto pointer = m_interaction.Readout()->Pointer();
     const QRect plot = m_chart.PlotArea();
     const bool atPointer = pointer && plot.contains(pointer->toPoint());
     Popup(atPointer ? pointer->toPoint() : plot.center());
@@ -136,8 +138,8 @@ void ChartMenu::UpdateActions() {
     Action(Command::ZoomIn)->setEnabled(data);
     Action(Command::ZoomOut)->setEnabled(data);
     Action(Command::ResetView)->setEnabled(!m_chart.AutomaticAxes());
-    Action(Command::ExportSamples)->setEnabled(m_chart.Shortcuts()->CanExportSamples());
-    const TangentLine& tangent = *m_chart.Interaction()->Tangent();
+    Action(Command::ExportSamples)->setEnabled(m_shortcuts.CanExportSamples());
+    const TangentLine& tangent = *m_interaction.Tangent();
     Action(Command::TangentLine)
         ->setVisible(tangent.Curve() != nullptr && tangent.Slope() != nullptr);
     Action(Command::TangentLine)->setChecked(tangent.Shown());
@@ -145,7 +147,7 @@ void ChartMenu::UpdateActions() {
 
 QAction* ChartMenu::AddAction(Command command, const QString& text) {
     auto* action = new QAction(text, this);
-    action->setShortcuts(KeysOf(command, *m_chart.Shortcuts()));
+    action->setShortcuts(KeysOf(command, m_shortcuts));
     action->setShortcutContext(Qt::WindowShortcut);
     // The menu shows its keys; Qt leaves them out of context menus by default on some
     // platforms.
@@ -158,17 +160,17 @@ QAction* ChartMenu::AddAction(Command command, const QString& text) {
 }
 
 void ChartMenu::Trigger(Command command) {
-    ChartInteraction& interaction = *m_chart.Interaction();
+    ChartInteraction& interaction = m_interaction;
     const QPointF centre = QRectF(m_chart.PlotArea()).center();
     switch (command) {
     case Command::Copy:
-        m_chart.Shortcuts()->CopyToClipboard();
+        m_shortcuts.CopyToClipboard();
         break;
     case Command::Save:
-        m_chart.Shortcuts()->SaveAs();
+        m_shortcuts.SaveAs();
         break;
     case Command::ExportSamples:
-        m_chart.Shortcuts()->ExportSamples();
+        m_shortcuts.ExportSamples();
         break;
     case Command::ZoomIn:
         interaction.ZoomAbout(centre, ChartInteraction::kWheelZoom);

@@ -39,7 +39,9 @@ class QShortcut;
 
 namespace toolkit {
 
-class TChart;
+class ChartInteraction;
+class ChartPlot;
+class ChartShortcuts;
 
 class ChartMenu : public QObject {
     Q_OBJECT
@@ -48,8 +50,9 @@ public:
     enum class Command { Copy, Save, ExportSamples, ZoomIn, ZoomOut, ResetView, TangentLine };
     static constexpr int kCommands = 7;
 
-    // The menu and keys of `chart`, which owns them.
-    explicit ChartMenu(TChart& chart);
+    // The menu and keys of `chart`, which owns them, for the commands of `interaction` and
+    // `shortcuts`.
+    ChartMenu(ChartPlot& chart, ChartInteraction& interaction, ChartShortcuts& shortcuts);
     ~ChartMenu() override;
 
     // getters:
@@ -69,7 +72,9 @@ private:
     QAction* AddAction(Command command, const QString& text);
     void Trigger(Command command);
 
-    TChart& m_chart;
+    ChartPlot& m_chart;
+    ChartInteraction& m_interaction;
+    ChartShortcuts& m_shortcuts;
     std::array<QAction*, kCommands> m_actions{};
     QMenu* m_menu = nullptr; // made when first opened
     QShortcut* m_menuKey;

@@ -1,9 +1,9 @@
 #include "toolkit/chart/interaction/chartreadout.h"
 
 #include "toolkit/base/qtcolour.h"
+#include "toolkit/chart/plot/chartplot.h"
+#include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/render/legendbox.h"
-#include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
 
 #include <QFontMetrics>
 
@@ -61,7 +61,7 @@ QString Number(double value) {
 
 } // namespace
 
-ChartReadout::ChartReadout(TChart& chart)
+ChartReadout::ChartReadout(ChartPlot& chart)
     : OverlayPart(&chart, QStringLiteral("overlay"))
     , m_chart(chart) {
     Q_ASSERT_X(layer() != nullptr, "ChartReadout", "the chart has no overlay layer");

@@ -25,7 +25,7 @@
 
 namespace toolkit {
 
-class TChart;
+class ChartPlot;
 class TLineSeries;
 
 class ChartReadout : public OverlayPart {
@@ -45,7 +45,7 @@ public:
     };
 
     // Hidden until SetPointer(); placed on `chart`'s overlay layer.
-    explicit ChartReadout(TChart& chart);
+    explicit ChartReadout(ChartPlot& chart);
 
     // getters:
     // The pointer position the readout follows, in chart pixels; nothing once it has left.
@@ -101,7 +101,7 @@ private:
     // Redraws the overlay unless the readout was hidden and stays hidden.
     void Redraw(bool wasShown);
 
-    TChart& m_chart;
+    ChartPlot& m_chart;
     std::optional<QPointF> m_pointer;
 };
 

@@ -3,7 +3,7 @@
 #include "toolkit/chart/export/chartexport.h"
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/exportmemory.h"
-#include "toolkit/chart/tchart.h"
+#include "toolkit/chart/plot/chartplot.h"
 #include "toolkit/forms/tapplication.h"
 
 #include <QCoreApplication>
@@ -109,9 +109,10 @@ std::optional<ChartShortcuts::FileChoice> AskInDialog(QWidget* parent,
 } // namespace
 
 // Both shortcuts belong to the chart and go with it.
-ChartShortcuts::ChartShortcuts(TChart& chart)
+ChartShortcuts::ChartShortcuts(ChartPlot& chart, ChartInteraction& interaction)
     : QObject(&chart)
     , m_chart(chart)
+    , m_interaction(interaction)
     , m_copy(new QShortcut(
           QKeySequence::Copy, &chart, [this] { CopyToClipboard(); }, Qt::WindowShortcut))
     , m_save(new QShortcut(
@@ -172,7 +173,7 @@ void ChartShortcuts::CopyToClipboard() {
 }
 
 void ChartShortcuts::SaveAs() {
-    m_chart.Interaction()->CancelDrag();
+    m_interaction.CancelDrag();
     const SaveRequest request = PictureRequest();
     const auto choice = Choose(request);
     if (!choice) {
@@ -188,7 +189,7 @@ void ChartShortcuts::ExportSamples() {
     if (!CanExportSamples()) {
         return;
     }
-    m_chart.Interaction()->CancelDrag();
+    m_interaction.CancelDrag();
     const SaveRequest request = SamplesRequest();
     const auto choice = Choose(request);
     if (!choice) {

@@ -30,7 +30,8 @@ class QWidget;
 
 namespace toolkit {
 
-class TChart;
+class ChartInteraction;
+class ChartPlot;
 
 class ChartShortcuts : public QObject {
     Q_OBJECT
@@ -56,8 +57,8 @@ public:
     // Writes the numbers behind the chart as CSV.
     using SamplesWriter = std::function<void(QIODevice& out)>;
 
-    // The keys of `chart`, which owns them.
-    explicit ChartShortcuts(TChart& chart);
+    // The keys of `chart`, which owns them; a copy or save first ends a drag of `interaction`.
+    ChartShortcuts(ChartPlot& chart, ChartInteraction& interaction);
 
     // getters:
     // Where the picture dialog starts: the folder last written to when it still exists, else the
@@ -105,7 +106,8 @@ private:
     void ShowError(const QString& message) const;
     void ShowCopied() const;
 
-    TChart& m_chart;
+    ChartPlot& m_chart;
+    ChartInteraction& m_interaction;
     QShortcut* m_copy; // the keys the menu shows for its Copy and Save items
     QShortcut* m_save;
     FileNameChooser m_chooser;

@@ -1,10 +1,10 @@
 #include "toolkit/chart/interaction/rubberband.h"
 
-#include "toolkit/chart/tchart.h"
+#include "toolkit/chart/plot/chartplot.h"
 
 namespace toolkit {
 
-RubberBand::RubberBand(TChart& chart)
+RubberBand::RubberBand(ChartPlot& chart)
     : OverlayPart(&chart, QStringLiteral("overlay"))
     , m_chart(chart) {
     setAntialiased(false);

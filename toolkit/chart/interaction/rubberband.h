@@ -11,14 +11,14 @@
 
 namespace toolkit {
 
-class TChart;
+class ChartPlot;
 
 class RubberBand : public OverlayPart {
     Q_OBJECT
 
 public:
     // Hidden until SetRect(); placed on `chart`'s overlay layer.
-    explicit RubberBand(TChart& chart);
+    explicit RubberBand(ChartPlot& chart);
 
     // getters:
     // The rectangle shown, in chart pixels; empty while hidden.
@@ -40,7 +40,7 @@ protected:
     void draw(QCPPainter* painter) override;
 
 private:
-    TChart& m_chart;
+    ChartPlot& m_chart;
     QRect m_rect;
 };
 

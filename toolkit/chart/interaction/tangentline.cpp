@@ -2,8 +2,8 @@
 
 #include "toolkit/base/qtcolour.h"
 #include "toolkit/chart/interaction/chartreadout.h"
-#include "toolkit/chart/tchart.h"
-#include "toolkit/chart/tlineseries.h"
+#include "toolkit/chart/plot/chartplot.h"
+#include "toolkit/chart/plot/tlineseries.h"
 
 #include <QPen>
 
@@ -54,7 +54,7 @@ QColor Mixed(const QColor& a, const QColor& b) {
 
 } // namespace
 
-TangentLine::TangentLine(TChart& chart, const ChartReadout& readout)
+TangentLine::TangentLine(ChartPlot& chart, const ChartReadout& readout)
     : OverlayPart(&chart, QStringLiteral("overlay"))
     , m_chart(chart)
     , m_readout(readout) {

@@ -23,7 +23,7 @@
 namespace toolkit {
 
 class ChartReadout;
-class TChart;
+class ChartPlot;
 class TLineSeries;
 
 class TangentLine : public OverlayPart {
@@ -32,7 +32,7 @@ class TangentLine : public OverlayPart {
 public:
     // Shown, but without a curve until SetSeries(); placed on `chart`'s overlay layer beneath
     // everything already there (the readout).
-    TangentLine(TChart& chart, const ChartReadout& readout);
+    TangentLine(ChartPlot& chart, const ChartReadout& readout);
 
     // getters:
     const TLineSeries* Curve() const;
@@ -68,7 +68,7 @@ private:
     std::optional<Sample> Current() const;
     void Redraw();
 
-    TChart& m_chart;
+    ChartPlot& m_chart;
     const ChartReadout& m_readout;
     QPointer<const TLineSeries> m_curve;
     QPointer<const TLineSeries> m_slope;

@@ -8,7 +8,6 @@
 #include <QMargins>
 #include <QRect>
 
-
 class QPainter;
 
 namespace toolkit {

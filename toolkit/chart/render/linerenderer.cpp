@@ -1,7 +1,6 @@
 #include "toolkit/chart/render/linerenderer.h"
 
 #include "toolkit/base/qtcolour.h"
-#include "toolkit/chart/tlineseries.h"
 
 #include <qcustomplot.h>
 
@@ -87,8 +86,7 @@ LineRenderer::LineRenderer(const PointStore& points, const QCPAxis& keyAxis,
     , m_valueAxis(valueAxis)
     , m_area(area)
     , m_seriesColour(seriesColour)
-    , m_palette(palette)
- {}
+    , m_palette(palette) {}
 
 bool LineRenderer::VectorOutput(const QPainter& painter) {
     const QPaintEngine* engine = painter.paintEngine();

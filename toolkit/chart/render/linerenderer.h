@@ -192,7 +192,7 @@ private:
     QPalette m_palette;
 
     QPainter* m_painter = nullptr;
-    bool m_keyReversed = false;          // the key axis' range, as the drawing began
+    bool m_keyReversed = false; // the key axis' range, as the drawing began
     Output m_output;
     QRect m_keys;           // the columns (as keys) and rows of the output that can show a segment
     QRectF m_reach;         // where segment ends are clipped to before conversion to integers

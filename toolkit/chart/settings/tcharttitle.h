@@ -1,7 +1,9 @@
 #pragma once
 // toolkit/chart/settings/: the settings groups of a chart and its series as stored descriptions
-// nest them: the title here, the legend, the back wall with its pen and brush, the value lists,
-// marks and pointer of a series, and the chart's default font (chartfont.h).
+// nest them: the title here, the legend (tchartlegend.h), the back wall (tchartwall.h) with its
+// pen (tchartpen.h) and brush (tchartbrush.h), the value lists (tchartvaluelist.h), marks
+// (tseriesmarks.h) and pointer (tseriespointer.h) of a series, and the chart's default font
+// (chartfont.h).
 //
 // The title of a chart: lines of text drawn centred at the top, one row per line, top to bottom.
 

@@ -20,10 +20,7 @@
 
 namespace toolkit {
 
-class TChart;
-
-// The colour of a point that has none of its own: it is drawn in the series' colour.
-inline constexpr TColor clTeeColor = 0x20000000;
+class ChartPlot;
 
 class TLineSeries : public QCPAbstractPlottable {
     Q_OBJECT
@@ -36,7 +33,7 @@ class TLineSeries : public QCPAbstractPlottable {
     Q_PROPERTY(toolkit::TChartValueList* YValues READ YValues CONSTANT)
 
 public:
-    // A new, empty series shown in `owner`, which must be a TChart (else std::invalid_argument).
+    // A new, empty series shown in `owner`, which must be a ChartPlot (else std::invalid_argument).
     // It is drawn above the series created before it and listed after them in the legend; its
     // colour is the next of the chart's palette.
     Q_INVOKABLE explicit TLineSeries(QObject* owner);
@@ -52,7 +49,7 @@ public:
     TSeriesPointer* Pointer() const { return m_pointer; }
     TChartValueList* XValues() const { return m_xValues; }
     TChartValueList* YValues() const { return m_yValues; }
-    TChart* ParentChart() const { return m_chart; }
+    ChartPlot* ParentChart() const { return m_chart; }
     int Count() const { return m_points.Count(); }
     const PointStore& Points() const { return m_points; }
     // Whether drawing reduces each pixel column to its first, lowest, highest and last point (the
@@ -86,7 +83,6 @@ public:
     // what PointStore::Add throws, leaving the series as it was.
     int AddPoint(double x, double y, std::string_view label, TColor colour);
 
-
     // reimplemented virtual methods:
     double selectTest(const QPointF& pos, bool onlySelectable,
                       QVariant* details = nullptr) const override;
@@ -103,7 +99,7 @@ protected:
 private:
     void UpdateLegendName();
 
-    TChart* m_chart;
+    ChartPlot* m_chart;
     PointStore m_points;
     QString m_title;
     TColor m_seriesColor;

@@ -1,8 +1,8 @@
-#include "toolkit/chart/tlineseries.h"
+#include "toolkit/chart/plot/tlineseries.h"
 
 #include "toolkit/base/qtcolour.h"
+#include "toolkit/chart/plot/chartplot.h"
 #include "toolkit/chart/render/linerenderer.h"
-#include "toolkit/chart/tchart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 namespace toolkit {
 namespace {
 
-TChart* ChartOwner(QObject* owner) {
-    auto* chart = qobject_cast<TChart*>(owner);
+ChartPlot* ChartOwner(QObject* owner) {
+    auto* chart = qobject_cast<ChartPlot*>(owner);
     if (chart == nullptr) {
         throw std::invalid_argument(
             std::string("a line series can only be placed in a chart, not in ") +
