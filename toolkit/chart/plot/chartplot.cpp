@@ -8,7 +8,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
+#include <QPainter>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -326,6 +329,26 @@ void ChartPlot::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
         QueueReplot();
     }
+}
+
+void ChartPlot::paintEvent(QPaintEvent* event) {
+    QCustomPlot::paintEvent(event);
+    if (!m_painted) {
+        // The empty chart shows no tick labels: their font's glyphs are rasterised and its
+        // shaping set up while the window waits for its first input, not in the first frame
+        // that has labels to draw.
+        m_painted = true;
+        QTimer::singleShot(0, this, &ChartPlot::WarmUpTickText);
+    }
+}
+
+void ChartPlot::WarmUpTickText() const {
+    QImage scratch(QSize(64, 16) * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(devicePixelRatio());
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    painter.setFont(xAxis->tickLabelFont());
+    painter.drawText(QPointF(0, 12), QStringLiteral("-0123456789.e"));
 }
 
 void ChartPlot::BuildLayout() {

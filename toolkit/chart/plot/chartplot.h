@@ -143,6 +143,7 @@ protected:
     void updateLayout() override;
     void draw(QCPPainter* painter) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class ChartInteraction; // lays the chart out to keep a point under the pointer
@@ -167,6 +168,8 @@ private:
     bool LabelsCrowd(const QCPAxis& axis) const;
     // Throws, from a queued call, what DrawingFailed() recorded in the drawing just done.
     void ReportFailureLater();
+    // Draws the characters of tick labels once in their font, off screen.
+    void WarmUpTickText() const;
     void ApplyMargins();
     Ranges DataRanges() const;
     bool RangesCurrent(const Ranges& ranges) const;
@@ -201,6 +204,7 @@ private:
     bool m_closing = false;          // in the destructor
     bool m_legendRoom = true;        // the legend fits beside the plot area at this size
     bool m_drawingElsewhere = false; // in draw(): laid out for a picture, not for the widget
+    bool m_painted = false;          // the widget has shown its first frame
     std::exception_ptr m_failure;    // what the drawing in progress threw
 };
 
