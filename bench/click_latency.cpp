@@ -353,5 +353,9 @@ int main(int argc, char* argv[]) {
         !options.interact || latency::RunInteraction(subject.interactive, options.presses);
     // The window goes while the application object it belongs to still exists.
     subject.peerWindow.reset();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::perror("click_latency: writing the figures");
+        return 1;
+    }
     return interacted ? 0 : 1;
 }

@@ -62,6 +62,7 @@ for _ in $(seq "$runs"); do
 done
 
 # The median and the largest value of each figure of a peer, as "<figure> <median> <max>" lines.
+# shellcheck disable=SC2086 # $values is split into its numbers on purpose
 medians() {
     awk '{ v[$1] = v[$1] " " $2 } END { for (f in v) print f, v[f] }' "$out/$1" |
         while read -r figure values; do
