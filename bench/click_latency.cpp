@@ -2,26 +2,33 @@
 // times, each press followed by processing the posted events and a synchronous repaint of the
 // window, and prints the cost of chosen presses and the memory the process holds.
 //
-//   click_latency [--presses N] [--stock | --stock-per-point | --bare] [--phases] [--from-exec]
+//   click_latency [--presses N] [--stock | --stock-per-point | --bare] [--pause MS]
+//                 [--interact] [--phases] [--from-exec]
 //
 // Output: "startup_ms <ms> rss_kb <kB>" once, then "press <k> ms <ms> rss_kb <kB>" for
 // k = 1, 2, 10, 100, 300, 1000 and N. Start-up runs from before the application object is made
 // to the first frame painted.
+//
+// With --pause MS the event loop runs for MS milliseconds (default 0: not at all) after the
+// first frame and before press 1, as it does while a user reaches for the button. Whatever the
+// window does while idle is done by then.
+//
+// With --interact the presses are followed by a zoom, a pan, a reset of the view, pointer moves
+// with the readout shown and a resize of the window, each frame printed as "frame <N> <step>
+// <i> ms <ms>" (latency/interaction.h); the program fails when a step did not take effect.
 //
 // With --from-exec the program first executes itself anew, and a line after the first gives the
 // start-up from that exec to the first frame: "exec_startup_ms <ms>". It includes what happens
 // before main(): loading and relocating the program and its libraries, and their static
 // initialisation.
 //
-// The peers, each the same window layout on a plain QApplication, for comparison in one run of
-// the machine:
-// - --stock: two stock QCPGraphs used as QCustomPlot's documentation has it: each press's run
-//   gathered into key and value vectors and merged into each graph with one
-//   addData(keys, values, true), rescaleAxes() once, one queued replot.
-// - --stock-per-point: the same graphs fed point by point, addData(x, y), with the axes rescaled
-//   once a press and one queued replot.
-// - --bare: plain Qt widgets, a blank child of the chart's size and a button whose click does
-//   nothing: the floor of start-up and of a press's event round trip.
+// The peers (latency/peers.h), each the same window layout on a plain QApplication, for
+// comparison in one run of the machine:
+// - --stock: two stock QCPGraphs fed one merged batch a press, as QCustomPlot's documentation
+//   has it; with --interact, QCustomPlot's own zoom and drag, and a readout of its own items;
+// - --stock-per-point: the same graphs fed point by point;
+// - --bare: plain Qt widgets, the floor of start-up and of a press's event round trip; it has no
+//   chart to interact with.
 //
 // With --phases a line after the first splits the start-up: "phases init <ms> create <ms> show
 // <ms> events <ms> paint <ms> replots <n>" (the application object, the window's construction,
@@ -30,14 +37,21 @@
 // <ms> paint <ms> faults <n>", the handler, the posted events, the repaint and the page faults
 // the process took in the press.
 #include "curves/curves.h"
+#include "latency/frame.h"
+#include "latency/interaction.h"
+#include "latency/peers.h"
+#include "toolkit/chart/interaction/chartinteraction.h"
+#include "toolkit/chart/interaction/chartreadout.h"
+#include "toolkit/chart/tchart.h"
 #include "toolkit/forms/tapplication.h"
 #include "ui/unit1.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
-#include <QPainter>
-#include <QPushButton>
+#include <QTimer>
 #include <qcustomplot.h>
 
 #include <sys/resource.h>
@@ -47,8 +61,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -56,25 +71,42 @@
 
 namespace {
 
+using latency::Milliseconds;
+
 enum class Mode { Ours, Stock, StockPerPoint, Bare };
 
 struct Options {
     int presses = 1000;
     Mode mode = Mode::Ours;
+    int pauseMs = 0;
+    bool interact = false;
     bool phases = false;
     bool fromExec = false;
     long long launchedAt = -1; // CLOCK_MONOTONIC ns before the exec, passed to the new image
 };
 
-constexpr const char* kUsage = "usage: click_latency [--presses N] [--stock | --stock-per-point | "
-                               "--bare] [--phases] [--from-exec]\n";
+constexpr const char* kUsage =
+    "usage: click_latency [--presses N] [--stock | --stock-per-point | --bare] [--pause MS]\n"
+    "                     [--interact] [--phases] [--from-exec]\n";
 // What --from-exec passes on to the program it executes.
 constexpr std::string_view kLaunchedAt = "--launched-at";
+// The longest pause taken: an hour.
+constexpr int kMaxPauseMs = 3600 * 1000;
 
 long long MonotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// `text` as a whole number within [low, high], else nothing.
+template <typename T> std::optional<T> WholeNumber(std::string_view text, T low, T high) {
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 // Read before the application object exists, so that start-up is timed from the very start.
@@ -83,31 +115,39 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         if (arg == "--presses" && i + 1 < argc) {
-            const std::string_view value(argv[++i]);
-            const auto [end, error] =
-                std::from_chars(value.data(), value.data() + value.size(), options.presses);
-            if (error != std::errc{} || end != value.data() + value.size() || options.presses < 1) {
+            const auto presses = WholeNumber(argv[++i], 1, std::numeric_limits<int>::max());
+            if (!presses) {
                 std::fprintf(stderr, "click_latency: --presses wants a positive whole number\n");
                 return false;
             }
+            options.presses = *presses;
+        } else if (arg == "--pause" && i + 1 < argc) {
+            const auto pause = WholeNumber(argv[++i], 0, kMaxPauseMs);
+            if (!pause) {
+                std::fprintf(stderr, "click_latency: --pause wants whole milliseconds, 0 to %d\n",
+                             kMaxPauseMs);
+                return false;
+            }
+            options.pauseMs = *pause;
         } else if (arg == "--stock" || arg == "--stock-per-point" || arg == "--bare") {
             options.mode = arg == "--stock"             ? Mode::Stock
                            : arg == "--stock-per-point" ? Mode::StockPerPoint
                                                         : Mode::Bare;
             ++modes;
+        } else if (arg == "--interact") {
+            options.interact = true;
         } else if (arg == "--phases") {
             options.phases = true;
         } else if (arg == "--from-exec") {
             options.fromExec = true;
         } else if (arg == kLaunchedAt && i + 1 < argc) {
-            const std::string_view value(argv[++i]);
-            const auto [end, error] =
-                std::from_chars(value.data(), value.data() + value.size(), options.launchedAt);
-            if (error != std::errc{} || end != value.data() + value.size() ||
-                options.launchedAt < 0) {
+            const auto launchedAt =
+                WholeNumber(argv[++i], 0LL, std::numeric_limits<long long>::max());
+            if (!launchedAt) {
                 std::fprintf(stderr, "click_latency: bad %s\n", kLaunchedAt.data());
                 return false;
             }
+            options.launchedAt = *launchedAt;
         } else if (arg == "--help") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -119,6 +159,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     if (modes > 1) {
         std::fprintf(stderr, "click_latency: --stock, --stock-per-point and --bare exclude each "
                              "other\n");
+        return false;
+    }
+    if (options.interact && options.mode == Mode::Bare) {
+        std::fprintf(stderr, "click_latency: --bare has no chart for --interact\n");
         return false;
     }
     return true;
@@ -143,125 +187,6 @@ long PageFaults() {
     return usage.ru_minflt + usage.ru_majflt;
 }
 
-// The window of every peer: its client size, and the chart's and the button's place in it, as
-// the main form's stored description has them.
-constexpr QSize kClientSize(752, 489);
-constexpr QRect kChartRect(24, 8, 689, 385);
-constexpr QRect kButtonRect(288, 416, 161, 41);
-
-// A window of the main form's layout holding `Child` in the chart's place, and a button.
-class PeerWindow : public QWidget {
-public:
-    PeerWindow() {
-        setWindowTitle(QStringLiteral("Form1"));
-        resize(kClientSize);
-        m_button = new QPushButton(QStringLiteral("Button1"), this);
-        m_button->setGeometry(kButtonRect);
-        m_button->setDefault(true);
-        m_button->setFocus();
-    }
-    QPushButton* Button() const { return m_button; }
-
-private:
-    QPushButton* m_button;
-};
-
-// The stock counterpart of the main form: two QCPGraphs for the series.
-class StockWindow : public PeerWindow {
-public:
-    explicit StockWindow(bool perPoint) {
-        m_plot = new QCustomPlot(this);
-        m_plot->setGeometry(kChartRect);
-        m_plot->plotLayout()->insertRow(0);
-        m_plot->plotLayout()->addElement(
-            0, 0,
-            new QCPTextElement(m_plot,
-                               QStringLiteral("Графики функции y=e^sin(2x)\nи ее производной")));
-        m_plot->legend->setVisible(true);
-        m_function = m_plot->addGraph();
-        m_derivative = m_plot->addGraph();
-        m_function->setPen(QPen(Qt::red));
-        m_function->setName(QStringLiteral("y=e^sin(2x)"));
-        m_derivative->setPen(QPen(Qt::blue));
-        m_derivative->setName(QStringLiteral("y=2*cos(2x)*exp(sin(2x)"));
-        if (perPoint) {
-            QObject::connect(Button(), &QPushButton::clicked, this, [this] { PressPerPoint(); });
-        } else {
-            QObject::connect(Button(), &QPushButton::clicked, this, [this] { PressMerged(); });
-        }
-    }
-    QCustomPlot* Plot() const { return m_plot; }
-
-private:
-    // Gathers a run's points for one addData() call.
-    struct Batch {
-        QVector<double> keys;
-        QVector<double> values;
-        int AddPoint(double x, double y, std::string_view, TColor) {
-            keys.append(x);
-            values.append(y);
-            return static_cast<int>(keys.size()) - 1;
-        }
-    };
-    // Adds each point as it comes, sorted in by QCustomPlot.
-    struct Feed {
-        QCPGraph* graph;
-        int AddPoint(double x, double y, std::string_view, TColor) {
-            graph->addData(x, y);
-            return graph->dataCount() - 1;
-        }
-    };
-
-    void PressMerged() {
-        Batch function;
-        Batch derivative;
-        SampleCurves(function, derivative);
-        m_function->addData(function.keys, function.values, true);
-        m_derivative->addData(derivative.keys, derivative.values, true);
-        Finish();
-    }
-    void PressPerPoint() {
-        Feed function{m_function};
-        Feed derivative{m_derivative};
-        SampleCurves(function, derivative);
-        Finish();
-    }
-    void Finish() {
-        m_plot->rescaleAxes();
-        m_plot->replot(QCustomPlot::rpQueuedReplot);
-    }
-
-    QCustomPlot* m_plot;
-    QCPGraph* m_function = nullptr;
-    QCPGraph* m_derivative = nullptr;
-};
-
-// Plain Qt: a blank panel of the chart's size, and a button whose click does nothing.
-class BareWindow : public PeerWindow {
-public:
-    BareWindow() {
-        auto* panel = new BlankPanel(this);
-        panel->setGeometry(kChartRect);
-        QObject::connect(Button(), &QPushButton::clicked, this, [] {});
-    }
-
-private:
-    class BlankPanel : public QWidget {
-    public:
-        using QWidget::QWidget;
-
-    protected:
-        void paintEvent(QPaintEvent*) override {
-            QPainter painter(this);
-            painter.fillRect(rect(), palette().window());
-        }
-    };
-};
-
-double Milliseconds(const QElapsedTimer& timer) {
-    return timer.nsecsElapsed() / 1e6;
-}
-
 // One press as the user makes it: the click, the events it posts, the repaint.
 struct PressTimes {
     double click = 0;
@@ -276,12 +201,76 @@ PressTimes Press(QWidget* window, QAbstractButton* button) {
     timer.start();
     button->click();
     t.click = Milliseconds(timer);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    latency::ProcessEvents();
     t.events = Milliseconds(timer) - t.click;
     window->repaint();
     t.paint = Milliseconds(timer) - t.click - t.events;
     return t;
+}
+
+// The event loop left to run for `ms` milliseconds, as it runs between a user's acts.
+void Pause(int ms) {
+    if (ms <= 0) {
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The window under test, its button and its chart, whichever peer it is.
+struct Subject {
+    std::unique_ptr<QWidget> peerWindow; // a peer's window; the main form is the application's
+    QWidget* window = nullptr;
+    QAbstractButton* button = nullptr;
+    QCustomPlot* plot = nullptr;
+    latency::InteractiveChart interactive{};
+};
+
+Subject MakeSubject(const Options& options) {
+    Subject s;
+    switch (options.mode) {
+    case Mode::Ours: {
+        toolkit::Application.CreateForm(Form1);
+        toolkit::TChart* chart = Form1->Chart1;
+        s.window = Form1;
+        s.button = Form1->Button1;
+        s.plot = chart;
+        s.interactive = {s.window, chart, Qt::RightButton, [chart](QPointF at) {
+                             const toolkit::ChartReadout& readout =
+                                 *chart->Interaction()->Readout();
+                             return readout.Pointer() == at && readout.Current().has_value();
+                         }};
+        break;
+    }
+    case Mode::Stock:
+    case Mode::StockPerPoint: {
+        InitRange();
+        auto* w = new latency::StockWindow(options.mode == Mode::Stock
+                                               ? latency::StockWindow::Feed::Merged
+                                               : latency::StockWindow::Feed::PerPoint,
+                                           options.interact);
+        s.peerWindow.reset(w);
+        s.window = w;
+        s.button = w->Button();
+        s.plot = w->Plot();
+        // QCustomPlot drags with the left button.
+        s.interactive = {s.window, s.plot, Qt::LeftButton, [w](QPointF at) {
+                             return w->Readout() != nullptr && w->Readout()->Shown() &&
+                                    w->Readout()->Pointer() == at;
+                         }};
+        break;
+    }
+    case Mode::Bare: {
+        InitRange();
+        auto* w = new latency::BareWindow;
+        s.peerWindow.reset(w);
+        s.window = w;
+        s.button = w->Button();
+        break;
+    }
+    }
+    return s;
 }
 
 } // namespace
@@ -318,40 +307,13 @@ int main(int argc, char* argv[]) {
     }
     const double initialized = Milliseconds(startup);
 
-    std::unique_ptr<QWidget> peerWindow;
-    QWidget* window = nullptr;
-    QAbstractButton* button = nullptr;
-    QCustomPlot* plot = nullptr;
-    switch (options.mode) {
-    case Mode::Ours:
-        toolkit::Application.CreateForm(Form1);
-        window = Form1;
-        button = Form1->Button1;
-        plot = Form1->Chart1;
-        break;
-    case Mode::Stock:
-    case Mode::StockPerPoint: {
-        InitRange();
-        auto* w = new StockWindow(options.mode == Mode::StockPerPoint);
-        peerWindow.reset(w);
-        window = w;
-        button = w->Button();
-        plot = w->Plot();
-        break;
-    }
-    case Mode::Bare: {
-        InitRange();
-        auto* w = new BareWindow;
-        peerWindow.reset(w);
-        window = w;
-        button = w->Button();
-        break;
-    }
-    }
+    Subject subject = MakeSubject(options);
+    QWidget* window = subject.window;
     int replots = 0;
     QMetaObject::Connection counting;
-    if (plot != nullptr) {
-        counting = QObject::connect(plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    if (subject.plot != nullptr) {
+        counting =
+            QObject::connect(subject.plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
     }
     const double created = Milliseconds(startup);
     window->show();
@@ -371,11 +333,13 @@ int main(int argc, char* argv[]) {
                     initialized, created - initialized, shown - created, processed - shown,
                     painted - processed, replots);
     }
+    std::fflush(stdout);
+    Pause(options.pauseMs);
 
     const std::set<int> reported = {1, 2, 10, 100, 300, 1000, options.presses};
     for (int k = 1; k <= options.presses; ++k) {
         const long faults = options.phases ? PageFaults() : 0;
-        const PressTimes t = Press(window, button);
+        const PressTimes t = Press(window, subject.button);
         if (reported.count(k) != 0) {
             std::printf("press %d ms %.3f rss_kb %ld\n", k, t.Total(), RssKb());
             if (options.phases) {
@@ -385,7 +349,13 @@ int main(int argc, char* argv[]) {
             std::fflush(stdout);
         }
     }
+    const bool interacted =
+        !options.interact || latency::RunInteraction(subject.interactive, options.presses);
     // The window goes while the application object it belongs to still exists.
-    peerWindow.reset();
-    return 0;
+    subject.peerWindow.reset();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::perror("click_latency: writing the figures");
+        return 1;
+    }
+    return interacted ? 0 : 1;
 }
