@@ -29,6 +29,11 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/derivplot.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/app/derivplot.png
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
   COMPONENT Runtime)
+foreach(size IN LISTS DERIVPLOT_ICON_SIZES)
+  install(FILES ${PROJECT_BINARY_DIR}/app/icons/${size}x${size}/derivplot.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    COMPONENT Runtime)
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/app/derivplot.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
   COMPONENT Runtime)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program as a desktop sees it, in a real X server with a window manager: the window's icon
-# (_NET_WM_ICON) is MAINICON's 32x32 picture; its class (WM_CLASS) is the one the installed
+# (_NET_WM_ICON) holds MAINICON's 32x32 picture and the scalable icon at 16, 48, 64, 128 and 256; its class (WM_CLASS) is the one the installed
 # desktop entry names (StartupWMClass), and that entry is the one the AppStream metainfo
 # launches; a right click on the chart, the Menu key and Shift+F10 each open the chart's menu (a
 # new popup window), Esc closes it and Enter then still presses the button; Ctrl+= zooms and
@@ -14,20 +14,37 @@ start_x
 
 start_program "$program" out.log
 
-# The icon: exactly one image, 32 x 32, with MAINICON's pixels (ARGB as the property holds them).
-xprop -id "$id" -notype 32c _NET_WM_ICON >"$E2E_TMP/icon.txt" || fail "no _NET_WM_ICON"
-convert "$source_dir/app/derivplot.ico" -depth 8 rgba:"$E2E_TMP/ico.rgba"
-python3 - "$E2E_TMP/icon.txt" "$E2E_TMP/ico.rgba" <<'EOF' || fail "the window's icon is not MAINICON"
+# The icon: MAINICON's 32x32 pixels and the scalable icon drawn at 16, 48, 64, 128 and 256, each
+# size once (ARGB as the property holds them; the drawn sizes compared premultiplied, as Qt keeps
+# them).
+xprop -len 100000000 -id "$id" -notype 32c _NET_WM_ICON >"$E2E_TMP/icon.txt" || fail "no _NET_WM_ICON"
+convert "$source_dir/app/derivplot.ico" -depth 8 rgba:"$E2E_TMP/32.rgba"
+for size in 16 48 64 128 256; do
+    convert "$build/app/icons/${size}x$size/derivplot.png" -depth 8 rgba:"$E2E_TMP/$size.rgba"
+done
+python3 - "$E2E_TMP" <<'EOF' || fail "the window's icons are not MAINICON and the scalable icon's sizes"
 import sys
-values = [int(v) for v in open(sys.argv[1]).read().split("=", 1)[1].split(",")]
-width, height = values[0], values[1]
-assert (width, height) == (32, 32), f"icon is {width}x{height}"
-pixels = values[2:]
-assert len(pixels) == 32 * 32, f"{len(pixels) - 32 * 32} values beyond one 32x32 image"
-ico = open(sys.argv[2], "rb").read()
-for i, argb in enumerate(pixels):
-    r, g, b, a = ico[4 * i:4 * i + 4]
-    assert argb == (a << 24) | (r << 16) | (g << 8) | b, f"pixel {i} is {argb:08x}"
+folder = sys.argv[1]
+values = [int(v) for v in open(f"{folder}/icon.txt").read().split("=", 1)[1].split(",")]
+images, i = {}, 0
+while i < len(values):
+    width, height = values[i], values[i + 1]
+    assert width == height and width not in images, f"a second or unsquare {width}x{height} image"
+    images[width] = values[i + 2:i + 2 + width * height]
+    i += 2 + width * height
+assert sorted(images) == [16, 32, 48, 64, 128, 256], f"sizes {sorted(images)}"
+for size, pixels in images.items():
+    expected = open(f"{folder}/{size}.rgba", "rb").read()
+    assert len(pixels) * 4 == len(expected), f"{size}: {len(pixels)} pixels"
+    for n, argb in enumerate(pixels):
+        r, g, b, a = expected[4 * n:4 * n + 4]
+        alpha, got = argb >> 24, [(argb >> shift) & 0xFF for shift in (16, 8, 0)]
+        if size == 32:
+            assert (alpha, *got) == (a, r, g, b), f"32: pixel {n} is {argb:08x}"
+        else:
+            assert abs(alpha - a) <= 1 and all(
+                abs(c * alpha - e * a) <= 2 * 255 for c, e in zip(got, (r, g, b))
+            ), f"{size}: pixel {n} is {argb:08x}, not {a:02x}{r:02x}{g:02x}{b:02x}"
 EOF
 
 # The class against the installed desktop entry and the metainfo's launchable.

@@ -34,7 +34,9 @@ done
 grep -q '^ Maintainer: .*<.*@.*>' <<<"$(dpkg-deb -I "$deb")" || fail "no maintainer address"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$E2E_TMP/contents"
-for path in /usr/bin/derivplot /usr/share/icons/hicolor/32x32/apps/derivplot.png \
+icons=()
+for size in 16 32 48 64 128 256; do icons+=("/usr/share/icons/hicolor/${size}x$size/apps/derivplot.png"); done
+for path in /usr/bin/derivplot "${icons[@]}" \
     /usr/share/icons/hicolor/scalable/apps/derivplot.svg /usr/share/doc/derivplot/copyright; do
     grep -qxF "$path" "$E2E_TMP/contents" || fail "the package lacks $path"
 done

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installation into a staging root (DESTDIR) with prefix /usr: the program in bin/, a valid
-# desktop entry, the icon in the hicolor theme at 32x32 (the program's own MAINICON picture) and
-# as scalable SVG (the same picture), and valid AppStream metainfo that names the desktop entry.
+# desktop entry (one main category, a Russian name and comment), the icon in the hicolor theme at
+# 32x32 (the program's own MAINICON picture), at 16, 48, 64, 128 and 256 (the SVG drawn at each
+# size) and as scalable SVG (the same picture), and valid AppStream metainfo that names the desktop
+# entry and has a Russian summary.
 # The build folder is the program's parent's parent: BUILD/app/derivplot.
 source "$(dirname "$0")/lib.sh"
 program=$1
@@ -25,12 +27,17 @@ desktop=${entries[0]}
 id=$(basename "$desktop" .desktop)
 [[ $id =~ ^[a-z][a-z0-9]*(\.[a-z][a-z0-9_-]*){2,}$ ]] || fail "desktop entry id '$id' is not reverse-DNS"
 for line in '[Desktop Entry]' 'Type=Application' 'Name=derivplot' 'Exec=derivplot' \
-    'Icon=derivplot' 'StartupWMClass=derivplot' 'Categories=Education;Science;Math;'; do
+    'Icon=derivplot' 'StartupWMClass=derivplot' 'Categories=Education;Math;'; do
     grep -qxF "$line" "$desktop" || fail "desktop entry lacks '$line'"
 done
+# Its name and comment for a Russian desktop.
+grep -qx 'Name\[ru\]=.\+' "$desktop" || fail "desktop entry has no Name[ru]"
+grep -qx 'Comment\[ru\]=.*производной' "$desktop" || fail "desktop entry has no Russian Comment[ru]"
 command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is not installed"
+# Valid, and without a warning or a hint (two main categories would put it in two menus).
 desktop-file-validate "$desktop" >"$E2E_TMP/desktop.log" 2>&1 ||
     fail "desktop-file-validate: $(cat "$E2E_TMP/desktop.log")"
+[ ! -s "$E2E_TMP/desktop.log" ] || fail "desktop-file-validate: $(cat "$E2E_TMP/desktop.log")"
 
 # Icons: the 32x32 PNG has MAINICON's pixels; the SVG draws the same picture at any size.
 png=$usr/share/icons/hicolor/32x32/apps/derivplot.png
@@ -46,6 +53,16 @@ assert root.get("viewBox") == "0 0 32 32", root.get("viewBox")
 strokes = {e.get("stroke") for e in root.iter()}
 assert {"#ff0000", "#0000ff", "#000000"} <= strokes, strokes
 EOF
+# The other sizes are that picture drawn at each size: close to it scaled from its own size (a
+# drawing at the size and a scaled one differ by up to 0.2; an unrelated picture is 0.6 away).
+for size in 16 48 64 128 256; do
+    sized=$usr/share/icons/hicolor/${size}x$size/apps/derivplot.png
+    file "$sized" | grep -q "PNG image data, $size x $size" || fail "${size}x$size icon: $(file "$sized")"
+    convert -background none "$svg" -resize "${size}x$size" "$E2E_TMP/svg$size.png"
+    distance=$({ compare -metric RMSE "$E2E_TMP/svg$size.png" "$sized" null: 2>&1 || true; } |
+        sed 's/.*(\(.*\))/\1/')
+    awk -v d="$distance" 'BEGIN { exit !(d < 0.25) }' || fail "the ${size}x$size icon is not the SVG's picture: $distance"
+done
 # Rendered at 32 x 32 it stays close to the pixel icon (an unrelated picture, or a blank one,
 # is about 0.6 away); anti-aliasing alone accounts for about 0.25.
 convert -background none "$svg" -resize 32x32 "$E2E_TMP/svg32.png"
@@ -67,6 +84,9 @@ assert root.tag == "component" and root.get("type") == "desktop-application"
 assert root.findtext("id") == app_id, root.findtext("id")
 assert root.findtext("name") == "derivplot"
 assert root.findtext("summary")
+russian = [s.text for s in root.findall("summary")
+           if s.get("{http://www.w3.org/XML/1998/namespace}lang") == "ru"]
+assert russian and "производной" in russian[0], russian
 assert root.find("description/p") is not None
 assert root.findtext("project_license") == "GPL-3.0-or-later"
 launchable = root.find("launchable")

@@ -7,6 +7,7 @@
 #include "toolkit/translations/translations.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
@@ -30,6 +31,7 @@ TApplication Application;
 namespace {
 
 const QString kMainIcon = QStringLiteral(":/icons/MAINICON.ico");
+const QString kOtherSizes = QStringLiteral("MAINICON_*.png");
 
 // The message of a caught exception.
 QString MessageOf(std::exception_ptr error) {
@@ -301,9 +303,14 @@ void TApplication::Initialize(int& argc, char** argv, Texts texts) {
     // The window manager's class name (WM_CLASS) and the error box's title. The display name
     // stays unset: Qt would append it to every window caption.
     QCoreApplication::setApplicationName(Title());
-    // The program's icon, MAINICON, is every window's icon and the application's.
+    // The program's icon, MAINICON with its images of other sizes, is every window's icon and
+    // the application's.
     if (QFile::exists(kMainIcon)) {
-        QApplication::setWindowIcon(QIcon(kMainIcon));
+        QIcon icon(kMainIcon);
+        for (const QString& name : QDir(QStringLiteral(":/icons")).entryList({kOtherSizes})) {
+            icon.addFile(QStringLiteral(":/icons/") + name);
+        }
+        QApplication::setWindowIcon(icon);
     }
     // Only the main form's closing ends the program.
     m_core->setQuitOnLastWindowClosed(false);

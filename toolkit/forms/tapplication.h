@@ -57,7 +57,8 @@ public:
     // kDisplayTimeout once asked), prints one line saying why to stderr and exits with status 1
     // (Qt itself would abort with a core dump, or wait for ever). Qt removes the options it
     // understands from argc and argv. The resource :/icons/MAINICON.ico, where the program has one,
-    // becomes the icon of the application and of every window. With SystemLanguage the windows' own
+    // becomes the icon of the application and of every window, together with the images of
+    // other sizes in :/icons/MAINICON_<size>.png. With SystemLanguage the windows' own
     // texts and Qt's follow the system's locale (see Translations); with English they stay in
     // English, and so do the system's error texts (strerror), as a tool run from scripts needs.
     enum class Texts { SystemLanguage, English };
