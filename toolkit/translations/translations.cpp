@@ -5,12 +5,21 @@
 
 namespace toolkit {
 
-Translations::Translations(const QLocale& locale) {
-    m_toolkitLoaded = m_toolkit.load(locale, QStringLiteral("toolkit"), QStringLiteral("_"),
-                                     QStringLiteral(":/i18n"));
-    m_qtLoaded = m_qt.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    if (m_toolkitLoaded) {
+Translations::Translations(const QStringList& languages) {
+    for (const QString& name : languages) {
+        const QLocale language(name);
+        if (language.language() == QLocale::English || language.language() == QLocale::C) {
+            break; // the texts as written
+        }
+        if (m_toolkit.load(language, QStringLiteral("toolkit"), QStringLiteral("_"),
+                           QStringLiteral(":/i18n"))) {
+            m_language = language;
+            m_qtLoaded = m_qt.load(language, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                   QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+            break;
+        }
+    }
+    if (HasToolkitTexts()) {
         QCoreApplication::installTranslator(&m_toolkit);
     }
     if (m_qtLoaded) {
