@@ -15,7 +15,9 @@ ru "$program" --help >"$E2E_TMP/help.txt" 2>&1 || fail "--help failed"
 grep -q '^Usage: derivplot' "$E2E_TMP/help.txt" || fail "--help under Russian: $(head -n1 "$E2E_TMP/help.txt")"
 en "$program" --help | cmp -s - "$E2E_TMP/help.txt" || fail "--help differs between Russian and English"
 ru "$program" --export "$E2E_TMP/missing/chart.png" 2>"$E2E_TMP/err.txt" && fail "--export into a missing folder succeeded"
-grep -q 'cannot write .*does not exist' "$E2E_TMP/err.txt" || fail "--export under Russian: $(cat "$E2E_TMP/err.txt")"
+# The command line's own form, not the window's sentence: lower case, ASCII quotes, no full stop.
+grep -qx 'derivplot: cannot write ".*/missing/chart.png": the folder ".*/missing" does not exist' \
+    "$E2E_TMP/err.txt" || fail "--export under Russian: $(cat "$E2E_TMP/err.txt")"
 # The system's own words for an error too, where a Russian locale is installed.
 ru "$program" --export /proc/chart.png 2>"$E2E_TMP/err.txt" && fail "--export into /proc succeeded"
 LC_ALL=C grep -q '[^[:print:]]' "$E2E_TMP/err.txt" && fail "--export under Russian: $(cat "$E2E_TMP/err.txt")"

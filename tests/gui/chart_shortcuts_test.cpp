@@ -258,17 +258,16 @@ TEST_F(ChartKeys, TheSaveDialogStartsWithTheApplicationsNameInThePicturesOrHomeF
 }
 
 // Without an error display of its own, a failure goes to the application's: its title, and the
-// message with its full stop, naming the path and the reason.
+// message as a sentence, naming the path and the reason.
 TEST_F(ChartKeys, WithoutAnErrorDisplayAFailedSaveGoesToTheApplicationsErrorDisplay) {
     shortcuts().SetErrorDisplay({});
     answer = QDir(folder.path()).filePath(QStringLiteral("missing/chart.png"));
     Ctrl(Qt::Key_S);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].title, Application.Title());
-    const QString text = errors[0].text;
-    EXPECT_TRUE(text.contains(answer)) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("does not exist"))) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QLatin1Char('.'))) << text.toStdString();
+    const QString text = QString(errors[0].text).remove(QChar(0x2060)); // the names' word joiners
+    EXPECT_EQ(text, QStringLiteral("Cannot write \"%1\": the folder \"%2\" does not exist.")
+                        .arg(answer, QFileInfo(answer).path()));
 }
 
 } // namespace

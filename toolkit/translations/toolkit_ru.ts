@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>TForm1</name>
+    <message>
+        <source>Adds 629 points of each curve to the chart</source>
+        <translation>Добавляет на график по 629 точек каждой кривой</translation>
+    </message>
+</context>
+<context>
     <name>toolkit::ChartAccessible</name>
     <message>
         <source>%1: 1 point</source>
@@ -44,7 +51,7 @@
     </message>
     <message>
         <source>an image of %1 x %2 pixels does not fit in memory</source>
-        <translation>изображение %1 x %2 пикселей не помещается в памяти</translation>
+        <translation>изображение размером %1 x %2 пикс. не помещается в памяти</translation>
     </message>
 </context>
 <context>
@@ -76,6 +83,10 @@
     <message>
         <source>&amp;Tangent line</source>
         <translation>Касательная &amp;линия</translation>
+    </message>
+    <message>
+        <source>Chart menu</source>
+        <translation>Меню графика</translation>
     </message>
 </context>
 <context>
@@ -124,7 +135,7 @@
     <name>toolkit::FileWriter</name>
     <message>
         <source>the path is %1 bytes long, longer than the system allows (%2)</source>
-        <translation>путь длиной %1 байт длиннее, чем допускает система (%2)</translation>
+        <translation>длина пути в байтах (%1) больше, чем допускает система (%2)</translation>
     </message>
     <message>
         <source>a name in the path is longer than the system allows (%1 bytes)</source>
@@ -136,11 +147,11 @@
     </message>
     <message>
         <source>it is a link to %1, whose folder %2 does not exist</source>
-        <translation>это ссылка на %1, папка %2 которой не существует</translation>
+        <translation>это ссылка на %1, а папки %2 не существует</translation>
     </message>
     <message>
         <source>the folder %1 does not exist</source>
-        <translation>папка %1 не существует</translation>
+        <translation>папки %1 не существует</translation>
     </message>
     <message>
         <source>it changed while it was being opened</source>
@@ -172,11 +183,18 @@
     </message>
     <message>
         <source>it is a block device, which is never written over</source>
-        <translation>это блочное устройство, поверх него не записывают</translation>
+        <translation>это блочное устройство, его не перезаписывают</translation>
     </message>
     <message>
         <source>cannot write %1: %2</source>
         <translation>не удаётся записать %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>toolkit::Sentence</name>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <translation>«%1»</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/exportmemory.h"
 #include "toolkit/chart/plot/chartplot.h"
+#include "toolkit/forms/applicationtext.h"
 #include "toolkit/forms/tapplication.h"
 
 #include <QCoreApplication>
@@ -236,7 +237,7 @@ void ChartShortcuts::ShowError(const QString& message) const {
         m_errorDisplay(message);
         return;
     }
-    Application.ShowException(message);
+    Application.ShowException(Sentence(message));
 }
 
 void ChartShortcuts::ShowCopied() const {

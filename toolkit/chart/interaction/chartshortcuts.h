@@ -80,8 +80,9 @@ public:
     // setters:
     // Replaces the file dialogs; an empty function restores them.
     void SetFileNameChooser(FileNameChooser chooser);
-    // Replaces the error display, the application's (Application.ShowException) by default; an
-    // empty function restores it.
+    // Replaces the error display, which gets the failure's message as it is; by default the
+    // application's shows it as a sentence (Application.ShowException(Sentence(message))). An
+    // empty function restores the default.
     void SetErrorDisplay(ErrorDisplay display);
     // Gives the writer of Export samples; none (the default) leaves the command disabled.
     void SetSamplesWriter(SamplesWriter writer);
