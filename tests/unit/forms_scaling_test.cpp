@@ -1,4 +1,5 @@
-// Rescaling a layout made for 96 pixels per inch and a text height of 13.
+// Rescaling a layout made for 96 pixels per inch and a text height of 13; a window's stored frame
+// brought onto the screen.
 #include "support/named.h"
 #include "toolkit/forms/scaling.h"
 
@@ -76,5 +77,45 @@ TEST(ScaledBoundsTest, AdjacentControlsStayAdjacent) {
         EXPECT_EQ(a.x() + a.width(), b.x()) << "text height " << textHeight;
     }
 }
+
+// A window's frame, the screen's available area, and where the window opens.
+struct FitCase {
+    const char* name;
+    QRect bounds;
+    QRect area;
+    QRect expected;
+};
+
+class FittedBoundsTest : public testing::TestWithParam<FitCase> {};
+
+TEST_P(FittedBoundsTest, KeepsWhatFitsCutsTheSizeThenMovesTheLeast) {
+    const FitCase& c = GetParam();
+    EXPECT_EQ(toolkit::FittedBounds(c.bounds, c.area), c.expected);
+}
+
+// The main window's frame, 212,127 754x514, on 1280x1024 pixels at device pixel ratios 1, 1.5
+// (853x682 device-independent pixels) and 2 (640x512).
+const QRect kStored(212, 127, 754, 514);
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, FittedBoundsTest,
+    testing::Values(
+        FitCase{"fits", kStored, QRect(0, 0, 1280, 1024), kStored},
+        FitCase{"exactly_fits", QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 1024),
+                QRect(0, 0, 1280, 1024)},
+        FitCase{"ratio_1_5_moves_left", kStored, QRect(0, 0, 853, 682), QRect(99, 127, 754, 514)},
+        FitCase{"ratio_2_fills_the_screen", kStored, QRect(0, 0, 640, 512), QRect(0, 0, 640, 512)},
+        FitCase{"too_wide_only", kStored, QRect(0, 0, 700, 1000), QRect(0, 127, 700, 514)},
+        // A panel above and left: the area starts at 40,30.
+        FitCase{"area_not_at_the_origin", QRect(0, 0, 300, 200), QRect(40, 30, 1240, 994),
+                QRect(40, 30, 300, 200)},
+        FitCase{"below_and_right_of_the_area", QRect(1200, 1000, 300, 200), QRect(0, 0, 1280, 1024),
+                QRect(980, 824, 300, 200)},
+        FitCase{"above_and_left_of_the_area", QRect(-500, -50, 300, 200), QRect(0, 0, 1280, 1024),
+                QRect(0, 0, 300, 200)},
+        // A second screen to the right of the first, 1920 wide.
+        FitCase{"second_screen", QRect(3500, 100, 754, 514), QRect(1280, 0, 1920, 1080),
+                QRect(2446, 100, 754, 514)}),
+    testing_named::CaseName());
 
 } // namespace

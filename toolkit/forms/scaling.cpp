@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -26,6 +27,13 @@ QRect ScaledBounds(const QRect& bounds, int newTextHeight, int designTextHeight)
     const int right = MulDiv(bounds.x() + bounds.width(), newTextHeight, designTextHeight);
     const int bottom = MulDiv(bounds.y() + bounds.height(), newTextHeight, designTextHeight);
     return {left, top, right - left, bottom - top};
+}
+
+QRect FittedBounds(const QRect& bounds, const QRect& area) {
+    const QSize size = bounds.size().boundedTo(area.size());
+    const int left = std::clamp(bounds.x(), area.x(), area.x() + area.width() - size.width());
+    const int top = std::clamp(bounds.y(), area.y(), area.y() + area.height() - size.height());
+    return {QPoint(left, top), size};
 }
 
 } // namespace toolkit

@@ -1,7 +1,8 @@
 #pragma once
 // Rescaling a stored layout for a screen of another resolution than the one it was made for.
 // A form's font grows with the resolution; its controls grow with the font's text height, so
-// that text keeps fitting the controls it was laid out in.
+// that text keeps fitting the controls it was laid out in. And a window's stored frame brought
+// onto the screen.
 
 #include <QRect>
 
@@ -19,5 +20,9 @@ int ScaledFontHeight(int height, int screenDpi, int designDpi);
 // the sizes, so controls that touched still touch: left and top scale, then width and height
 // follow from the scaled right and bottom edges.
 QRect ScaledBounds(const QRect& bounds, int newTextHeight, int designTextHeight);
+
+// `bounds` inside `area`: where it fits, as it is; else its size cut to the area's first, then
+// moved the least that puts it inside.
+QRect FittedBounds(const QRect& bounds, const QRect& area);
 
 } // namespace toolkit
