@@ -17,6 +17,8 @@ TForm1::TForm1(QObject* owner)
     Load(QStringLiteral(":/forms/TFORM1.json"));
     // The readout shows the tangent to the function's curve: the derivative is its slope.
     Chart1->Interaction()->Tangent()->SetSeries(Series1, Series2);
+    // What a screen reader says the button does; its caption stays as stored.
+    Button1->setAccessibleDescription(tr("Adds 629 points of each curve to the chart"));
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {

@@ -8,6 +8,8 @@ that a failure shows the tree as a screen reader met it:
     accessibility.py readout PID WINDOW       the readout's text while the pointer is on the plot
     accessibility.py zoom PID WINDOW          the description after a wheel notch on the plot
     accessibility.py menu PID LANGUAGE        the chart's menu, opened by its ShowMenu action
+    accessibility.py save PID WINDOW LANGUAGE  the save dialog's texts, and the error box of a save
+                                              into a folder that does not exist
 """
 
 import subprocess
@@ -32,6 +34,17 @@ AFTER_PRESS = {
            "ось x от -3.14159 до 3.13841", "ось y от "],
 }
 
+
+# What the button does, by language.
+BUTTON = {
+    "en": "Adds 629 points of each curve to the chart",
+    "ru": "Добавляет на график по 629 точек каждой кривой",
+}
+
+# The chart menu's name, and the keys of its items (by position), by language: one language for
+# the whole menu, so a German system with no German texts reads English keys too, not "Strg+C".
+MENU_NAME = {"en": "Chart menu", "ru": "Меню графика"}
+MENU_KEYS = {0: "Ctrl+C", 1: "Ctrl+S", 3: "Ctrl+=", 4: "Ctrl+-", 5: "Ctrl+0"}
 
 # The chart menu's items by language, the tangent's last and checked.
 MENU = {
@@ -129,6 +142,13 @@ def tree(pid):
     frames = [child for child in app if child.getRole() == pyatspi.ROLE_FRAME]
     if [frame.name for frame in frames] != ["Form1"]:
         fail(f"the application's frames are {[f.name for f in frames]}, not one named Form1")
+    # The chart and the button right below the frame, and back up: no level to walk through.
+    below = [(child.getRoleName(), child.name) for child in frames[0]]
+    if [role for role, _ in below] != ["chart", "push button"]:
+        fail(f"the frame's children are {below}, not the chart and the button")
+    if any(child.parent != frames[0] or child.getIndexInParent() != i
+           for i, child in enumerate(frames[0])):
+        fail("a child of the frame does not name the frame as its parent")
     chart = chart_of(frames[0])
     if chart.name != f"{TITLE_1} {TITLE_2}":
         fail(f"the chart is named {chart.name!r}")
@@ -149,6 +169,8 @@ def press(pid, language):
     app = application(pid)
     chart = chart_of(app)
     button = find_named(app, pyatspi.ROLE_PUSH_BUTTON, "Button1")
+    if button.description != BUTTON[language]:
+        fail(f"Button1's description is {button.description!r}")
     actions = button.queryAction()
     names = [actions.getName(i) for i in range(actions.nActions)]
     if "Press" not in names:
@@ -250,16 +272,78 @@ def menu(pid, language):
     if not await_event("object:state-changed:showing",
                        lambda: actions.doAction(names.index("ShowMenu")), shown):
         fail("no popup menu showed after the chart's ShowMenu action")
+    if popups[0].name != MENU_NAME[language]:
+        fail(f"the menu is named {popups[0].name!r}, not {MENU_NAME[language]!r}")
     items = find_all(popups[0], (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM))
     read = [item.name for item in items]
-    print(f"menu: {read}")
+    keys = {i: item.queryAction().getKeyBinding(0) for i, item in enumerate(items) if i in MENU_KEYS}
+    print(f"menu {popups[0].name!r}: {read}, keys {keys}")
     if read != MENU[language]:
         fail(f"the menu reads {read}, not {MENU[language]}")
+    if keys != MENU_KEYS:
+        fail(f"the menu's keys read {keys}, not {MENU_KEYS}")
     # Qt gives a checkable item the role menu item and the state checked while it is.
     if not items[-1].getState().contains(pyatspi.STATE_CHECKED):
         fail(f"{items[-1].name} is not checked")
     if any(item.getState().contains(pyatspi.STATE_CHECKED) for item in items[:-1]):
         fail("an item other than the tangent's is checked")
+
+
+# The save dialog's title and some of Qt's own texts in it, and the error box of a save into a
+# missing folder, by language.
+SAVE = {
+    "en": ("Save chart", {"Save", "Cancel"}, 'Cannot write "{}": the folder "{}" does not exist.'),
+    "ru": ("Сохранение графика", {"Сохранить", "Отмена"},
+           "Не удаётся записать «{}»: папки «{}» не существует."),
+}
+
+
+def named_of(node, role):
+    """The names of the objects of `role` below `node`; a file dialog's views hold children that
+    are gone by the time they are asked for."""
+    names = []
+    for child in node:
+        if child is not None:
+            if child.getRole() == role:
+                names.append(child.name)
+            names += named_of(child, role)
+    return names
+
+
+def waited(find_it, seconds=10):
+    for _ in range(seconds * 10):
+        found = find_it()
+        if found is not None:
+            return found
+        time.sleep(0.1)
+    return None
+
+
+def save(pid, window, language):
+    app = application(pid)
+    title, buttons, error = SAVE[language]
+    subprocess.run(["xdotool", "key", "--window", window, "ctrl+s"], check=True)
+    dialog = waited(lambda: next((w for w in app if w.name == title), None))
+    if dialog is None:
+        fail(f"no window titled {title!r}: {[w.name for w in app]}")
+    read = set(named_of(dialog, pyatspi.ROLE_PUSH_BUTTON))
+    print(f"save dialog {dialog.name!r}, buttons {sorted(read)}")
+    if not buttons <= read:
+        fail(f"the save dialog's buttons are {sorted(read)}, without {sorted(buttons - read)}")
+    missing = "/nonexistent-folder/chart.png"
+    subprocess.run(["xdotool", "key", "ctrl+a"], check=True)
+    subprocess.run(["xdotool", "type", "--delay", "5", missing], check=True)
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    box = waited(lambda: next((w for w in app if w.getRole() == pyatspi.ROLE_ALERT), None))
+    if box is None:
+        fail("no error box after a save into a missing folder")
+    # The names' word joiners, which keep them on one line, are not shown.
+    shown = [name.replace("\u2060", "") for name in named_of(box, pyatspi.ROLE_LABEL)]
+    print(f"error box {box.name!r}: {shown}")
+    expected = error.format(missing, "/nonexistent-folder")
+    if expected not in shown:
+        fail(f"the error box reads {shown}, not {expected!r}")
+    subprocess.run(["xdotool", "key", "Return"], check=True)
 
 
 def main():
@@ -274,6 +358,8 @@ def main():
         zoom(pid, sys.argv[3])
     elif command == "menu":
         menu(pid, sys.argv[3])
+    elif command == "save":
+        save(pid, sys.argv[3], sys.argv[4])
     else:
         fail(f"unknown command {command}")
 

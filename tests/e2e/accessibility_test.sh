@@ -5,7 +5,10 @@
 # curves, and the description then counts 629 points each and gives the axis ranges, announced
 # by an event; the readout's text while the pointer is on the plot; a new description after a
 # wheel zoom; the chart's menu, opened through its accessible ShowMenu action, with Tangent line
-# checked. Then once more under a Russian locale: the description and the menu in Russian.
+# checked; the save dialog and the error box of a save that fails. Then once more under a Russian
+# locale: the description, the menu, the dialog and the box in Russian; and under a German one,
+# for which the program has no texts: everything in English, the names of the menu's keys and Qt's
+# own texts in the dialog included.
 if [ "${DERIVPLOT_E2E_BUS:-}" != 1 ]; then
     exec env DERIVPLOT_E2E_BUS=1 dbus-run-session -- bash "$0" "$@"
 fi
@@ -22,8 +25,18 @@ $reader readout "$pid" "$id" || fail "readout"
 $reader zoom "$pid" "$id" || fail "zoom"
 $reader menu "$pid" en || fail "menu"
 xdotool key Escape
+$reader save "$pid" "$id" en || fail "save"
 kill "$pid"
 
 LANG=ru_RU.UTF-8 LANGUAGE= LC_ALL= start_program "$program" ru.log
 $reader press "$pid" ru || fail "press under a Russian locale"
 $reader menu "$pid" ru || fail "menu under a Russian locale"
+xdotool key Escape
+$reader save "$pid" "$id" ru || fail "save under a Russian locale"
+kill "$pid"
+
+LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= start_program "$program" de.log
+$reader press "$pid" en || fail "press under a German locale"
+$reader menu "$pid" en || fail "menu under a German locale"
+xdotool key Escape
+$reader save "$pid" "$id" en || fail "save under a German locale"

@@ -1,12 +1,15 @@
-// A form's layout on screens of other resolutions. Each case starts its own Qt application, on
-// an offscreen screen configured with that resolution, in a child process.
+// A form's layout on screens of other resolutions, and where its window opens on screens of other
+// sizes. Each case starts its own Qt application, on an offscreen screen configured with that
+// resolution and size, in a child process.
 #include "support/named.h"
 #include "toolkit/forms/tbutton.h"
 #include "toolkit/forms/tform.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QScreen>
 #include <QTemporaryFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -98,21 +101,30 @@ bool LayoutMatches(const DpiCase& c, const QString& configFile) {
            std::abs(form.devicePixelRatioF() - ratio) < 1e-9;
 }
 
-// Runs in the child: exits with 0 when the layout matches. Qt is shut down before the exit.
-[[noreturn]] void CheckLayout(const DpiCase& c) {
+// Runs `check` in the child on one screen of `width` x `height` device pixels: exits with 0 when
+// it holds. Qt is shut down before the exit.
+template <class Check>
+[[noreturn]] void OnScreen(int width, int height, int logicalDpi, int baseDpi, Check check) {
     QTemporaryFile config;
     if (!config.open()) {
         std::exit(3);
     }
-    config.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1920,
-        "height": 1200, "logicalDpi": %1, "logicalBaseDpi": %2}]})")
-                     .arg(c.logicalDpi)
-                     .arg(c.baseDpi)
+    config.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1,
+        "height": %2, "logicalDpi": %3, "logicalBaseDpi": %4}]})")
+                     .arg(width)
+                     .arg(height)
+                     .arg(logicalDpi)
+                     .arg(baseDpi)
                      .toUtf8());
     config.flush();
-    const bool matches = LayoutMatches(c, config.fileName());
+    const bool holds = check(config.fileName());
     config.remove(); // exit() runs no destructors here
-    std::exit(matches ? 0 : 1);
+    std::exit(holds ? 0 : 1);
+}
+
+[[noreturn]] void CheckLayout(const DpiCase& c) {
+    OnScreen(1920, 1200, c.logicalDpi, c.baseDpi,
+             [&c](const QString& config) { return LayoutMatches(c, config); });
 }
 
 class TFormDpiTest : public testing::TestWithParam<DpiCase> {};
@@ -130,6 +142,52 @@ INSTANTIATE_TEST_SUITE_P(
                     // The platform scales by 1.5 and 2: the layout stays as stored.
                     DpiCase{"device_pixel_ratio_1_5", 144, 96, false, -11},
                     DpiCase{"device_pixel_ratio_2", 192, 96, false, -11}),
+    testing_named::CaseName());
+
+// A screen of so many device pixels at a device pixel ratio of logicalDpi / 96, and the window's
+// outer frame once shown, in device-independent pixels.
+struct ScreenCase {
+    const char* name;
+    int width, height, logicalDpi;
+    QRect frame;
+};
+
+bool OpensAt(const ScreenCase& c, const QString& configFile) {
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + configFile.toLocal8Bit());
+    static int argc = 1;
+    static char program[] = "forms_dpi_test";
+    static char* argv[] = {program, nullptr};
+    QApplication application(argc, argv);
+    TTestForm form(nullptr);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        return false;
+    }
+    std::fprintf(stderr, "screen %s, window %s (%s)\n",
+                 qPrintable(Text(QGuiApplication::primaryScreen()->availableGeometry())),
+                 qPrintable(Text(form.frameGeometry())), qPrintable(Text(c.frame)));
+    return form.frameGeometry() == c.frame && form.BoundsRect() == c.frame;
+}
+
+class TFormScreenTest : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(TFormScreenTest, TheWindowOpensWhollyOnTheScreen) {
+    const ScreenCase& c = GetParam();
+    EXPECT_EXIT(OnScreen(c.width, c.height, c.logicalDpi, 96,
+                         [&c](const QString& config) { return OpensAt(c, config); }),
+                testing::ExitedWithCode(0), "");
+}
+
+// The stored frame is 212,127 754x514.
+INSTANTIATE_TEST_SUITE_P(
+    Screens, TFormScreenTest,
+    testing::Values(ScreenCase{"fits", 1280, 1024, 96, QRect(212, 127, 754, 514)},
+                    // 853x683 device-independent pixels: moved left, two pixels off the edge,
+                    // which the rounding to device pixels may take.
+                    ScreenCase{"ratio_1_5", 1280, 1024, 144, QRect(97, 127, 754, 514)},
+                    // 640x512: the size cut to the screen's, which it then fills.
+                    ScreenCase{"ratio_2", 1280, 1024, 192, QRect(0, 0, 640, 512)},
+                    ScreenCase{"small_screen", 800, 600, 96, QRect(46, 86, 754, 514)}),
     testing_named::CaseName());
 
 } // namespace

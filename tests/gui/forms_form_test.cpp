@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
@@ -112,8 +111,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
-    QScrollArea* ScrollArea() const { return form->findChild<QScrollArea*>(); }
-
     std::unique_ptr<TTestForm> form;
 };
 
@@ -156,14 +153,14 @@ TEST_F(TFormTest, CreationHandlerRunsOnceBeforeTheWindowShows) {
     EXPECT_EQ(form->objectName(), "Form1");
 }
 
-TEST_F(TFormTest, ControlsLiveOnTheClientArea) {
+TEST_F(TFormTest, ControlsAreTheFormsOwnChildren) {
     ASSERT_NE(form->Panel1, nullptr);
     ASSERT_NE(form->Button1, nullptr);
-    EXPECT_EQ(form->Button1->parentWidget(), form->ClientArea());
-    EXPECT_EQ(form->Panel1->parentWidget(), form->ClientArea());
+    EXPECT_EQ(form->Button1->parentWidget(), form.get());
+    EXPECT_EQ(form->Panel1->parentWidget(), form.get());
     EXPECT_EQ(form->Button1->geometry(), QRect(288, 416, 161, 41));
     EXPECT_EQ(form->Button1->text(), "Button1");
-    EXPECT_EQ(form->ClientArea()->size(), QSize(713, 457));
+    EXPECT_EQ(form->ScrollRange(), QSize(713, 457));
 }
 
 struct ColourCase {
@@ -212,11 +209,11 @@ class TFormScrollTest : public TFormTest, public testing::WithParamInterface<Scr
 TEST_P(TFormScrollTest, ScrollBarsAppearExactlyWhenTheControlsDoNotFit) {
     Show();
     const ScrollCase& c = GetParam();
-    const int bar = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollArea());
+    const int bar = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form.get());
     form->resize(c.width + (c.widthPlusBar ? bar : 0), c.height + (c.heightPlusBar ? bar : 0));
     QCoreApplication::processEvents();
-    EXPECT_EQ(ScrollArea()->horizontalScrollBar()->isVisible(), c.horizontal);
-    EXPECT_EQ(ScrollArea()->verticalScrollBar()->isVisible(), c.vertical);
+    EXPECT_EQ(form->HorzScrollBar()->isVisible(), c.horizontal);
+    EXPECT_EQ(form->VertScrollBar()->isVisible(), c.vertical);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,17 +228,43 @@ INSTANTIATE_TEST_SUITE_P(
                     ScrollCase{"smaller_both_ways", 300, 200, false, false, true, true}),
     testing_named::CaseName());
 
-TEST_F(TFormTest, ScrollingBringsTheRestIntoView) {
+// Scrolled to the end, the right-most and the bottom-most control end just inside what the bars
+// leave; scrolled back, every control is where it was. The bars and the corner between them stay
+// above the controls.
+TEST_F(TFormTest, ScrollingBringsTheRestIntoViewAndBack) {
     Show();
     form->resize(400, 300);
     QCoreApplication::processEvents();
-    QScrollBar* vertical = ScrollArea()->verticalScrollBar();
-    QScrollBar* horizontal = ScrollArea()->horizontalScrollBar();
+    QScrollBar* vertical = form->VertScrollBar();
+    QScrollBar* horizontal = form->HorzScrollBar();
+    const QPoint corner(vertical->x() + 2, horizontal->y() + 2);
+    for (const QPoint at :
+         {vertical->geometry().center(), horizontal->geometry().center(), corner}) {
+        QWidget* top = form->childAt(at);
+        EXPECT_TRUE(top != form->Panel1 && top != form->Button1) << at.x() << "," << at.y();
+    }
     vertical->setValue(vertical->maximum());
     horizontal->setValue(horizontal->maximum());
-    const QRect visible(QPoint(0, 0), ScrollArea()->viewport()->size());
-    const QPoint buttonCorner = form->Button1->mapTo(ScrollArea()->viewport(), QPoint(160, 40));
-    EXPECT_TRUE(visible.contains(buttonCorner)) << buttonCorner.x() << "," << buttonCorner.y();
+    EXPECT_EQ(form->Panel1->geometry().right(), vertical->x() - 1);
+    EXPECT_EQ(form->Button1->geometry().bottom(), horizontal->y() - 1);
+    EXPECT_EQ(form->ScrollRange(), QSize(713, 457));
+    vertical->setValue(0);
+    horizontal->setValue(0);
+    EXPECT_EQ(form->Panel1->geometry(), QRect(24, 8, 689, 385));
+    EXPECT_EQ(form->Button1->geometry(), QRect(288, 416, 161, 41));
+}
+
+// The wheel over the form, or over a control that leaves it, scrolls the form.
+TEST_F(TFormTest, TheWheelScrolls) {
+    Show();
+    form->resize(400, 300);
+    QCoreApplication::processEvents();
+    const QPoint at(10, 10);
+    QWheelEvent wheel(at, form->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form.get(), &wheel);
+    EXPECT_GT(form->VertScrollBar()->value(), 0);
+    EXPECT_LT(form->Panel1->y(), 8);
 }
 
 TEST_F(TFormTest, ResizingMovesAndResizesNoControl) {
@@ -260,12 +283,12 @@ TEST_F(TFormTest, ClientExtentFollowsTheControls) {
     form->resize(754, 514);
     form->Button1->SetLeft(900); // right edge 1061
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->ClientArea()->size(), QSize(1061, 457));
-    EXPECT_TRUE(ScrollArea()->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(form->ScrollRange(), QSize(1061, 457));
+    EXPECT_TRUE(form->HorzScrollBar()->isVisible());
     form->Button1->hide(); // hidden controls take no room
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->ClientArea()->size(), QSize(713, 393));
-    EXPECT_FALSE(ScrollArea()->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(form->ScrollRange(), QSize(713, 393));
+    EXPECT_FALSE(form->HorzScrollBar()->isVisible());
 }
 
 TEST(TFormFocusTest, FirstControlInTabOrderThatTakesFocusHasIt) {
@@ -350,14 +373,15 @@ TEST(TFormDescriptionTest, BrokenDescriptionFailsTheConstruction) {
     }
 }
 
-// A form owned by another form is a window of its own; its controls still go on its own client
-// area.
+// A form owned by another form is a window of its own, and no control of its owner; its controls
+// are its own.
 TEST(TFormOwnerTest, FormOwnedByAFormIsItsOwnWindow) {
     TTestForm owner(nullptr, MainLayout());
     auto* owned = new TTestForm(&owner, MainLayout());
     EXPECT_TRUE(owned->isWindow());
     EXPECT_EQ(owned->parentWidget(), &owner);
-    EXPECT_EQ(owned->Button1->parentWidget(), owned->ClientArea());
+    EXPECT_EQ(owned->Button1->parentWidget(), owned);
+    EXPECT_EQ(owner.ScrollRange(), QSize(713, 457));
 }
 
 } // namespace

@@ -111,15 +111,46 @@ TEST_F(Reader, RussianTranslatesTheWindowsTextsAndQtsOwn) {
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Save"), "&Сохранить");
 }
 
-TEST_F(Reader, ASaveThatFailsIsReportedInRussian) {
+// The error box reads a Russian sentence: a capital, «» around the names, a full stop; the names
+// joined so that they break across no line (the joiners are invisible).
+TEST_F(Reader, ASaveThatFailsIsReportedInARussianSentence) {
     Open(QLocale(QLocale::Russian, QLocale::Russia));
-    QStringList shown;
-    form->Chart1->Shortcuts()->SetErrorDisplay(
-        [&shown](const QString& text) { shown.append(text); });
     form->Chart1->Shortcuts()->SaveTo("/nonexistent-folder/chart.png");
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0], "не удаётся записать \"/nonexistent-folder/chart.png\": папка "
-                        "\"/nonexistent-folder\" не существует");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text.remove(QChar(0x2060)),
+              "Не удаётся записать «/nonexistent-folder/chart.png»: папки «/nonexistent-folder» не "
+              "существует.");
+}
+
+// The names a screen reader gives the window's parts, and what it says the button does: the
+// chart and the button right below the frame, no unnamed level between.
+TEST_F(Reader, TheChartAndTheButtonAreTheFramesChildrenAndTheButtonSaysWhatItDoes) {
+    Open();
+    QAccessibleInterface* frame = Of(form);
+    ASSERT_EQ(frame->childCount(), 2);
+    EXPECT_EQ(frame->child(0), Of(form->Chart1));
+    EXPECT_EQ(frame->child(1), Of(form->Button1));
+    for (QObject* control :
+         {static_cast<QObject*>(form->Chart1), static_cast<QObject*>(form->Button1)}) {
+        EXPECT_EQ(Of(control)->parent(), frame);
+        EXPECT_EQ(frame->indexOfChild(Of(control)), control == form->Button1 ? 1 : 0);
+    }
+    EXPECT_EQ(Of(form->Button1)->text(QAccessible::Name), "Button1");
+    EXPECT_EQ(Of(form->Button1)->text(QAccessible::Description),
+              "Adds 629 points of each curve to the chart");
+    // A small window shows its scroll bars, and a reader finds them beside the controls.
+    form->resize(300, 200);
+    Settle();
+    ASSERT_EQ(frame->childCount(), 4);
+    EXPECT_EQ(frame->child(2)->role(), QAccessible::ScrollBar);
+    EXPECT_EQ(frame->child(3)->role(), QAccessible::ScrollBar);
+    EXPECT_EQ(frame->indexOfChild(frame->child(3)), 3);
+}
+
+TEST_F(Reader, TheButtonsDescriptionIsRussianInRussian) {
+    Open(QLocale(QLocale::Russian, QLocale::Russia));
+    EXPECT_EQ(Of(form->Button1)->text(QAccessible::Description),
+              "Добавляет на график по 629 точек каждой кривой");
 }
 
 TEST_F(Reader, StoredTextsStayAsTheyAreInRussian) {

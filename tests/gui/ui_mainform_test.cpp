@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -163,8 +162,6 @@ INSTANTIATE_TEST_SUITE_P(Keys, MainFormKeys,
                          testing_named::CaseName());
 
 TEST_F(MainForm, ResizingMovesNothingAndASmallWindowScrolls) {
-    auto* scroll = form->findChild<QScrollArea*>();
-    ASSERT_NE(scroll, nullptr);
     for (const QSize size : {QSize(300, 200), QSize(1200, 900), QSize(720, 470), QSize(1, 1)}) {
         form->resize(size);
         Settle();
@@ -173,12 +170,12 @@ TEST_F(MainForm, ResizingMovesNothingAndASmallWindowScrolls) {
     }
     form->resize(400, 300);
     Settle();
-    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
-    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(form->HorzScrollBar()->isVisible());
+    EXPECT_TRUE(form->VertScrollBar()->isVisible());
     form->resize(1000, 800);
     Settle();
-    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
-    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(form->HorzScrollBar()->isVisible());
+    EXPECT_FALSE(form->VertScrollBar()->isVisible());
 }
 
 TEST_F(MainForm, AFloatingPointFaultInAPressIsShownAndTheNextPressComputesTheSameBits) {

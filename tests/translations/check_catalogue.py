@@ -1,8 +1,8 @@
 """Fails when a translatable text of the sources has no translation in a catalogue.
 
-    check_catalogue.py LUPDATE CATALOGUE.ts SOURCE_FOLDER INCLUDE_FOLDER
+    check_catalogue.py LUPDATE CATALOGUE.ts INCLUDE_FOLDER SOURCE_FOLDER...
 
-Runs lupdate over SOURCE_FOLDER (with includes written from INCLUDE_FOLDER) into a copy of the catalogue, so that texts added or changed in
+Runs lupdate over the SOURCE_FOLDERs (with includes written from INCLUDE_FOLDER) into a copy of the catalogue, so that texts added or changed in
 the sources since the catalogue was last brought up to date count too, and then checks every
 message of the copy: a finished translation that is not empty, every plural form filled, and the
 same place markers (%1, %2, ..., %n) as the source text.
@@ -46,11 +46,11 @@ def problems_of(message, context):
 
 
 def main():
-    lupdate, catalogue, sources, includes = sys.argv[1], Path(sys.argv[2]), sys.argv[3], sys.argv[4]
+    lupdate, catalogue, includes, sources = sys.argv[1], Path(sys.argv[2]), sys.argv[3], sys.argv[4:]
     with tempfile.TemporaryDirectory() as folder:
         copy = Path(folder) / catalogue.name
         shutil.copyfile(catalogue, copy)
-        subprocess.run([lupdate, "-silent", "-no-obsolete", "-locations", "none", "-I", includes, sources,
+        subprocess.run([lupdate, "-silent", "-no-obsolete", "-locations", "none", "-I", includes, *sources,
                         "-ts", str(copy)], check=True)
         root = ElementTree.parse(copy).getroot()
     problems = []

@@ -35,16 +35,11 @@
 
 namespace toolkit {
 
-// The widget a control created inside `owner` is parented to: the owner's client area when it
-// has one (a form places its controls on an inner, scrolling widget and publishes it as the
-// QWidget* property ClientArea), else the owner itself. Throws std::invalid_argument when `owner`
-// is not a widget.
+// The widget a control created inside `owner` is parented to: the owner itself (a form holds its
+// controls as its own child widgets). Throws std::invalid_argument when `owner` is not a widget.
 inline QWidget* OwnerWidget(QObject* owner) {
     if (owner == nullptr) {
         return nullptr;
-    }
-    if (auto* clientArea = qvariant_cast<QWidget*>(owner->property("ClientArea"))) {
-        return clientArea;
     }
     auto* widget = qobject_cast<QWidget*>(owner);
     if (widget == nullptr) {

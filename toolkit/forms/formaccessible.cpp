@@ -2,6 +2,8 @@
 
 #include "toolkit/forms/tform.h"
 
+#include <QScrollBar>
+
 namespace toolkit {
 namespace {
 
@@ -31,6 +33,34 @@ QString FormAccessible::text(QAccessible::Text t) const {
         return form->Caption();
     }
     return QAccessibleWidget::text(t);
+}
+
+int FormAccessible::childCount() const {
+    return static_cast<int>(Children().size());
+}
+
+QAccessibleInterface* FormAccessible::child(int index) const {
+    const QList<QWidget*> children = Children();
+    return index >= 0 && index < children.size()
+               ? QAccessible::queryAccessibleInterface(children[index])
+               : nullptr;
+}
+
+int FormAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    return child == nullptr
+               ? -1
+               : static_cast<int>(Children().indexOf(qobject_cast<QWidget*>(child->object())));
+}
+
+QList<QWidget*> FormAccessible::Children() const {
+    const auto* form = static_cast<const TForm*>(object());
+    QList<QWidget*> children = form->Controls();
+    for (QWidget* bar : {form->HorzScrollBar(), form->VertScrollBar()}) {
+        if (!bar->isHidden()) {
+            children.append(bar);
+        }
+    }
+    return children;
 }
 
 } // namespace toolkit

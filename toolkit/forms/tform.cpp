@@ -11,9 +11,12 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QPalette>
-#include <QScrollArea>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 namespace toolkit {
 namespace {
@@ -35,16 +38,18 @@ bool TakesTabFocus(const QWidget* control) {
 
 TForm::TForm(QObject* owner)
     : QWidget(qobject_cast<QWidget*>(owner), kWindowFlags)
-    , m_scrollArea(new QScrollArea(this))
-    , m_client(new QWidget)
     , m_font(new TFont(this)) {
     FormAccessible::Install();
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setFocusPolicy(Qt::NoFocus);
-    m_scrollArea->setWidgetResizable(false);
-    m_scrollArea->setWidget(m_client);
-    m_client->resize(0, 0);
-    m_client->installEventFilter(this);
+    m_horzScrollBar = new QScrollBar(Qt::Horizontal, this);
+    m_vertScrollBar = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {m_horzScrollBar, m_vertScrollBar}) {
+        bar->hide();
+        bar->setFocusPolicy(Qt::NoFocus);
+        connect(bar, &QScrollBar::valueChanged, this, &TForm::ScrollToBars);
+    }
+    m_corner = new QWidget(this); // the last of the form's own widgets: see childEvent()
+    m_corner->setAutoFillBackground(true);
+    m_corner->hide();
     connect(m_font, &TFont::Changed, this, &TForm::ApplyFont);
     resize(m_bounds.size()); // placed by the window manager until Left or Top is set
     ApplyColor();
@@ -98,7 +103,7 @@ void TForm::Load(const QString& fileName) {
 void TForm::LoadJson(const QByteArray& json, const QString& source) {
     LoadDescription(this, json, source);
     ScaleToScreen();
-    UpdateClientExtent();
+    UpdateScrollRange();
     try {
         DoCreate();
     } catch (...) {
@@ -111,26 +116,38 @@ void TForm::DoCreate() {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_client) {
-        if (event->type() == QEvent::ChildAdded) {
-            static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (IsControl(watched)) {
+            UpdateScrollRange();
         }
-        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) {
-            UpdateClientExtent();
-        }
-    } else if (watched->parent() == m_client) {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-            UpdateClientExtent();
-            break;
-        default:
-            break;
-        }
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// A child is added while it is being constructed: whether it is a control is asked when its
+// geometry changes. The form's own widgets, created before m_corner is set, are not watched.
+void TForm::childEvent(QChildEvent* event) {
+    QWidget::childEvent(event);
+    if (m_corner == nullptr || !event->child()->isWidgetType()) {
+        return;
+    }
+    if (event->added()) {
+        event->child()->installEventFilter(this);
+        // Controls are stacked in creation order; the scroll bars stay above them all.
+        m_horzScrollBar->raise();
+        m_vertScrollBar->raise();
+        m_corner->raise();
+    }
+    if (event->added() || event->removed()) {
+        UpdateScrollRange();
+    }
 }
 
 void TForm::changeEvent(QEvent* event) {
@@ -158,7 +175,7 @@ void TForm::moveEvent(QMoveEvent* event) {
 
 void TForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_scrollArea->setGeometry(rect());
+    LayOutScrollBars();
     CorrectForFrame();
 }
 
@@ -169,12 +186,41 @@ void TForm::showEvent(QShowEvent* event) {
         ArrangeTabOrder();
         FocusFirstControl();
     }
-    UpdateClientExtent();
+    UpdateScrollRange();
     CorrectForFrame();
 }
 
+// Before Qt creates the window: asked where the frame is while it is being created and framed,
+// Qt may take a passing answer for good, and place and size the window by it.
+void TForm::setVisible(bool visible) {
+    if (visible && !m_shown) {
+        FitToScreen();
+    }
+    QWidget::setVisible(visible);
+}
+
+// A wheel turned over the form, or over a control that does not take it, scrolls.
+void TForm::wheelEvent(QWheelEvent* event) {
+    QScrollBar* bar = m_vertScrollBar->isHidden() ? m_horzScrollBar : m_vertScrollBar;
+    if (!bar->isHidden()) {
+        QCoreApplication::sendEvent(bar, event);
+    }
+}
+
 QList<QWidget*> TForm::Controls() const {
-    return m_client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QList<QWidget*> controls;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (IsControl(child)) {
+            controls.append(child);
+        }
+    }
+    return controls;
+}
+
+bool TForm::IsControl(const QObject* child) const {
+    return child->parent() == this && child->isWidgetType() && child != m_horzScrollBar &&
+           child != m_vertScrollBar && child != m_corner &&
+           !static_cast<const QWidget*>(child)->isWindow();
 }
 
 QList<QWidget*> TForm::TabControls() const {
@@ -190,9 +236,10 @@ QList<QWidget*> TForm::TabControls() const {
     return controls;
 }
 
-// What the window manager's frame adds to the window; nothing until the frame is known.
+// What the window manager's frame adds to the window; nothing until the frame is known (while
+// the window is mapped, its frame may for a moment read as one pixel).
 QSize TForm::FrameExtra() const {
-    return frameGeometry().size() - size();
+    return (frameGeometry().size() - size()).expandedTo(QSize(0, 0));
 }
 
 void TForm::ApplyBounds() {
@@ -263,16 +310,71 @@ void TForm::FocusFirstControl() {
     }
 }
 
-void TForm::UpdateClientExtent() {
-    QSize extent(0, 0);
+// Before the window is first created: its frame brought inside the available area of the screen
+// under the frame's centre, or of the window's own screen where no screen is there. At a
+// fractional device pixel ratio the area's edges, the frame's position and the frame's extents
+// each round to whole device pixels: two pixels less on the right and at the bottom keep the
+// frame within the screen all the same.
+void TForm::FitToScreen() {
+    const QScreen* screen = QGuiApplication::screenAt(m_bounds.center());
+    if (screen == nullptr) {
+        screen = this->screen();
+    }
+    const qreal ratio = screen->devicePixelRatio();
+    const int slack = ratio == std::round(ratio) ? 0 : 2;
+    const QRect fitted =
+        FittedBounds(m_bounds, screen->availableGeometry().adjusted(0, 0, -slack, -slack));
+    if (fitted != m_bounds) {
+        SetBounds(fitted);
+    }
+}
+
+void TForm::UpdateScrollRange() {
+    if (m_scrolling) {
+        return; // the controls move together; the range stays
+    }
+    QSize range(0, 0);
     for (const QWidget* control : Controls()) {
         if (!control->isHidden()) {
-            const QRect bounds = control->geometry();
-            extent =
-                extent.expandedTo(QSize(bounds.x() + bounds.width(), bounds.y() + bounds.height()));
+            const QRect bounds = control->geometry().translated(m_scrolled);
+            range =
+                range.expandedTo(QSize(bounds.x() + bounds.width(), bounds.y() + bounds.height()));
         }
     }
-    m_client->resize(extent);
+    m_range = range;
+    LayOutScrollBars();
+}
+
+// A bar where the controls reach beyond the client area; the other one too where the first one
+// takes the room they needed.
+void TForm::LayOutScrollBars() {
+    const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    bool horizontal = m_range.width() > width();
+    bool vertical = m_range.height() > height();
+    vertical = vertical || (horizontal && m_range.height() > height() - thickness);
+    horizontal = horizontal || (vertical && m_range.width() > width() - thickness);
+    const QSize view(width() - (vertical ? thickness : 0), height() - (horizontal ? thickness : 0));
+    m_horzScrollBar->setGeometry(0, view.height(), view.width(), thickness);
+    m_vertScrollBar->setGeometry(view.width(), 0, thickness, view.height());
+    m_corner->setGeometry(view.width(), view.height(), thickness, thickness);
+    m_horzScrollBar->setRange(0, std::max(0, m_range.width() - view.width()));
+    m_vertScrollBar->setRange(0, std::max(0, m_range.height() - view.height()));
+    m_horzScrollBar->setPageStep(std::max(1, view.width()));
+    m_vertScrollBar->setPageStep(std::max(1, view.height()));
+    m_horzScrollBar->setVisible(horizontal);
+    m_vertScrollBar->setVisible(vertical);
+    m_corner->setVisible(horizontal && vertical);
+}
+
+void TForm::ScrollToBars() {
+    const QPoint scrolled(m_horzScrollBar->value(), m_vertScrollBar->value());
+    const QPoint by = m_scrolled - scrolled;
+    m_scrolled = scrolled;
+    m_scrolling = true;
+    for (QWidget* control : Controls()) {
+        control->move(control->pos() + by);
+    }
+    m_scrolling = false;
 }
 
 } // namespace toolkit

@@ -34,11 +34,16 @@
 // be applied throws DescriptionError out of the constructor. An exception from the creation
 // handler is shown by the application's error display and the construction goes on.
 //
-// Controls (components that are widgets) are placed on ClientArea(), an inner widget of a
-// frameless scroll area that fills the window, at the fixed positions their Left, Top, Width and
-// Height give. The inner widget is as large as the controls' extent (the right-most and the
-// bottom-most edge of the visible ones), so the window shows a scroll bar exactly when its client
-// area is narrower or lower than that. Resizing the window neither moves nor resizes a control.
+// Controls (components that are widgets) are the form's own child widgets, at the fixed positions
+// their Left, Top, Width and Height give; no widget stands between them and the window, so that
+// assistive technology finds them right below it. The window shows a scroll bar exactly when its
+// client area is narrower or lower than the controls' extent (ScrollRange()); scrolling moves the
+// controls, as a scrolled window's controls move, and resizing the window neither moves nor
+// resizes a control while nothing is scrolled.
+//
+// When the window is first shown, its stored position and size are kept where they fit in the
+// available area of the screen it is on; elsewhere the size is cut to that area first and the
+// window is then moved inside it.
 
 #include "toolkit/base/colour.h"
 #include "toolkit/base/tfont.h"
@@ -48,7 +53,7 @@
 #include <QString>
 #include <QWidget>
 
-class QScrollArea;
+class QScrollBar;
 
 namespace toolkit {
 
@@ -65,8 +70,6 @@ class TForm : public QWidget {
     Q_PROPERTY(QString OnCreate READ OnCreate WRITE SetOnCreate)
     Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
     Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
-    // Where controls created with this form as owner are placed (see OwnerWidget()).
-    Q_PROPERTY(QWidget* ClientArea READ ClientArea CONSTANT STORED false)
 
 public:
     // A form owned by a widget is a window of its own above it; any other owner (the
@@ -95,7 +98,11 @@ public:
     // layout, those of the screen.
     int PixelsPerInch() const { return m_pixelsPerInch; }
     int TextHeight() const { return m_textHeight; }
-    QWidget* ClientArea() const { return m_client; }
+    // The controls' extent: the right-most and the bottom-most edge of the visible ones, as they
+    // stand when nothing is scrolled.
+    QSize ScrollRange() const { return m_range; }
+    QScrollBar* HorzScrollBar() const { return m_horzScrollBar; }
+    QScrollBar* VertScrollBar() const { return m_vertScrollBar; }
 
     // setters:
     void SetLeft(int left);
@@ -109,6 +116,10 @@ public:
     void SetOnCreate(const QString& handler) { m_onCreate.SetHandler(handler); }
     void SetPixelsPerInch(int pixelsPerInch) { m_pixelsPerInch = pixelsPerInch; }
     void SetTextHeight(int textHeight) { m_textHeight = textHeight; }
+
+    // reimplemented virtual methods:
+    // Shown for the first time, the window is first fitted to the screen (see above).
+    void setVisible(bool visible) override;
 
 signals:
     // The window has been closed (its close was accepted).
@@ -126,14 +137,19 @@ protected:
     // reimplemented virtual methods:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
-    // The widgets placed on the client area, in creation order.
+    friend class FormAccessible;
+
+    // The controls, in creation order: the child widgets but the scroll bars and owned windows.
     QList<QWidget*> Controls() const;
+    bool IsControl(const QObject* child) const;
     // The controls that have a TabOrder, sorted by it.
     QList<QWidget*> TabControls() const;
     QSize FrameExtra() const;
@@ -144,15 +160,25 @@ private:
     void ScaleToScreen();
     void ArrangeTabOrder();
     void FocusFirstControl();
-    void UpdateClientExtent();
+    void FitToScreen();
+    void UpdateScrollRange();
+    void LayOutScrollBars();
+    void ScrollToBars();
 
-    QScrollArea* m_scrollArea;
-    QWidget* m_client;
     TFont* m_font;
+    // Created in the constructor's body, the corner last (see childEvent()); the corner covers
+    // the square between the two bars.
+    QScrollBar* m_horzScrollBar = nullptr;
+    QScrollBar* m_vertScrollBar = nullptr;
+    QWidget* m_corner = nullptr;
     TEvent m_onCreate;
     // The outer frame asked for; BoundsRect() reads the real frame once the window has shown.
     QRect m_bounds{0, 0, 320, 240};
     QString m_caption;
+    QSize m_range{0, 0};
+    // How far the controls are scrolled.
+    QPoint m_scrolled{0, 0};
+    bool m_scrolling = false;
     TColor m_color = clBtnFace;
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;

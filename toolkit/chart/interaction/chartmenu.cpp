@@ -110,6 +110,7 @@ void ChartMenu::Popup(QPoint position) {
     UpdateActions();
     if (m_menu == nullptr) {
         m_menu = new CommandMenu(&m_chart);
+        m_menu->setAccessibleName(tr("Chart menu"));
         m_menu->addActions(
             {Action(Command::Copy), Action(Command::Save), Action(Command::ExportSamples)});
         m_menu->addSeparator();
