@@ -27,6 +27,7 @@ $reader menu "$pid" en || fail "menu"
 xdotool key Escape
 $reader save "$pid" "$id" en || fail "save"
 kill "$pid"
+wait "$pid" 2>/dev/null || true # its window is gone before the next start looks for one
 
 LANG=ru_RU.UTF-8 LANGUAGE= LC_ALL= start_program "$program" ru.log
 $reader press "$pid" ru || fail "press under a Russian locale"
@@ -34,6 +35,7 @@ $reader menu "$pid" ru || fail "menu under a Russian locale"
 xdotool key Escape
 $reader save "$pid" "$id" ru || fail "save under a Russian locale"
 kill "$pid"
+wait "$pid" 2>/dev/null || true # its window is gone before the next start looks for one
 
 LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= start_program "$program" de.log
 $reader press "$pid" en || fail "press under a German locale"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window speaks the system's language, the command line stays English: under a Russian
-# locale the save dialog is titled in Russian, under an English one in English; --help and the messages of --export are English under either, and the stored
+# locale the save dialog is titled in Russian, under an English or a German one in English; --help and the messages of --export are English under either, and the stored
 # caption stays "Form1".
 source "$(dirname "$0")/lib.sh"
 program=$1
@@ -40,9 +40,11 @@ dialog_title() {
         sleep 0.1
     done
     [ -n "$dialog" ] || fail "$lang: no dialog titled '$expected'; windows: $(wmctrl -l | cut -c 15-)"
-    xdotool key --window "$dialog" Escape
-    settle
+    # Ended with the dialog open: a key sent to the dialog may meet a window Qt has replaced.
     kill "$pid"
+    wait "$pid" 2>/dev/null || true # its window is gone before the next start looks for one
 }
 dialog_title en_GB.UTF-8 "Save chart"
 dialog_title ru_RU.UTF-8 "Сохранение графика"
+# No texts for German: the window, the dialog included, is English.
+dialog_title de_DE.UTF-8 "Save chart"
