@@ -168,8 +168,8 @@ private:
     bool LabelsCrowd(const QCPAxis& axis) const;
     // Throws, from a queued call, what DrawingFailed() recorded in the drawing just done.
     void ReportFailureLater();
-    // Draws the characters of tick labels once in their font, off screen.
-    void WarmUpTickText() const;
+    // What the first frame with data would otherwise do first, done once the chart is shown.
+    void PrepareForData();
     void ApplyMargins();
     Ranges DataRanges() const;
     bool RangesCurrent(const Ranges& ranges) const;
@@ -205,6 +205,7 @@ private:
     bool m_legendRoom = true;        // the legend fits beside the plot area at this size
     bool m_drawingElsewhere = false; // in draw(): laid out for a picture, not for the widget
     bool m_painted = false;          // the widget has shown its first frame
+    bool m_prepared = false;         // and PrepareForData() has run since
     std::exception_ptr m_failure;    // what the drawing in progress threw
 };
 
