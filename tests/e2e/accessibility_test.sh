@@ -5,7 +5,8 @@
 # curves, and the description then counts 629 points each and gives the axis ranges, announced
 # by an event; the readout's text while the pointer is on the plot; a new description after a
 # wheel zoom; the chart's menu, opened through its accessible ShowMenu action, with Tangent line
-# checked. Then once more under a Russian locale: the description and the menu in Russian.
+# checked; the readout's text after Right, Home, End and Esc; the ranges' centres through the
+# zoom keys. Then once more under a Russian locale: the description and the menu in Russian.
 if [ "${DERIVPLOT_E2E_BUS:-}" != 1 ]; then
     exec env DERIVPLOT_E2E_BUS=1 dbus-run-session -- bash "$0" "$@"
 fi
@@ -22,6 +23,13 @@ $reader readout "$pid" "$id" || fail "readout"
 $reader zoom "$pid" "$id" || fail "zoom"
 $reader menu "$pid" en || fail "menu"
 xdotool key Escape
+kill "$pid"
+
+start_program "$program" keys.log
+xdotool key --window "$id" Return
+settle
+$reader keys "$pid" "$id" || fail "keys"
+$reader centre "$pid" "$id" || fail "centre"
 kill "$pid"
 
 LANG=ru_RU.UTF-8 LANGUAGE= LC_ALL= start_program "$program" ru.log

@@ -77,6 +77,14 @@
         <source>&amp;Tangent line</source>
         <translation>Касательная &amp;линия</translation>
     </message>
+    <message>
+        <source>&amp;Previous view</source>
+        <translation>&amp;Предыдущий вид</translation>
+    </message>
+    <message>
+        <source>&amp;Next view</source>
+        <translation>Сле&amp;дующий вид</translation>
+    </message>
 </context>
 <context>
     <name>toolkit::ChartShortcuts</name>

@@ -4,6 +4,7 @@
 #include "toolkit/base/qtcolour.h"
 #include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/render/plainticker.h"
+#include "toolkit/chart/render/tickoffsets.h"
 #include "toolkit/chart/settings/chartfont.h"
 
 #include <QCoreApplication>
@@ -288,6 +289,10 @@ void ChartPlot::LayOut() {
         }
         QCustomPlot::updateLayout();
     }
+    if (m_tickOffsets->Show(m_hasData)) {
+        QCustomPlot::updateLayout();
+    }
+    m_tickOffsets->Place();
 }
 
 bool ChartPlot::LegendFits() const {
@@ -422,6 +427,7 @@ void ChartPlot::StyleAxes() {
         axis->grid()->setZeroLinePen(Qt::NoPen);
         axis->grid()->setSubGridVisible(false);
     }
+    m_tickOffsets = std::make_unique<TickOffsets>(*this);
     for (QCPAxis* axis : {xAxis2, yAxis2}) {
         axis->setVisible(true);
         axis->setTicks(false);
