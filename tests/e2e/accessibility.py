@@ -10,8 +10,11 @@ that a failure shows the tree as a screen reader met it:
     accessibility.py menu PID LANGUAGE        the chart's menu, opened by its ShowMenu action
     accessibility.py save PID WINDOW LANGUAGE  the save dialog's texts, and the error box of a save
                                               into a folder that does not exist
+    accessibility.py keys PID WINDOW          the readout's text after Right, Home, End and Esc
+    accessibility.py centre PID WINDOW        the ranges' centres through 85 zoom keys in and out
 """
 
+import decimal
 import subprocess
 import sys
 import time
@@ -29,9 +32,9 @@ ON_PLOT = (CHART_LEFT + 330, CHART_TOP + 200)
 # The description after one press, by language: each series' count, then the axis ranges.
 AFTER_PRESS = {
     "en": [f"{SERIES[0]}: 629 points", f"{SERIES[1]}: 629 points",
-           "x axis from -3.14159 to 3.13841", "y axis from "],
+           "x axis from -3.141593 to 3.138407", "y axis from "],
     "ru": [f"{SERIES[0]}: 629 точек", f"{SERIES[1]}: 629 точек",
-           "ось x от -3.14159 до 3.13841", "ось y от "],
+           "ось x от -3.141593 до 3.138407", "ось y от "],
 }
 
 
@@ -44,14 +47,15 @@ BUTTON = {
 # The chart menu's name, and the keys of its items (by position), by language: one language for
 # the whole menu, so a German system with no German texts reads English keys too, not "Strg+C".
 MENU_NAME = {"en": "Chart menu", "ru": "Меню графика"}
-MENU_KEYS = {0: "Ctrl+C", 1: "Ctrl+S", 3: "Ctrl+=", 4: "Ctrl+-", 5: "Ctrl+0"}
+MENU_KEYS = {0: "Ctrl+C", 1: "Ctrl+S", 3: "Ctrl+=", 4: "Ctrl+-", 5: "Ctrl+0", 6: "Alt+Left", 7: "Alt+Right"}
 
 # The chart menu's items by language, the tangent's last and checked.
 MENU = {
     "en": ["Copy image", "Save image as…", "Export samples as CSV…", "Zoom in", "Zoom out",
-           "Reset view", "Tangent line"],
+           "Reset view", "Previous view", "Next view", "Tangent line"],
     "ru": ["Копировать изображение", "Сохранить изображение как…", "Экспортировать точки в CSV…",
-           "Увеличить", "Уменьшить", "Исходный масштаб", "Касательная линия"],
+           "Увеличить", "Уменьшить", "Исходный масштаб", "Предыдущий вид", "Следующий вид",
+           "Касательная линия"],
 }
 
 
@@ -118,6 +122,7 @@ def await_event(kind, trigger, accept, seconds=5):
     """Runs `trigger`, then waits for an AT-SPI event of `kind` that `accept` takes, as a screen
     reader learns of a change; returns whether one came."""
     came = []
+    timed_out = []
 
     def on_event(event):
         if accept(event):
@@ -128,10 +133,18 @@ def await_event(kind, trigger, accept, seconds=5):
         trigger()
         return False
 
+    def time_out():
+        timed_out.append(True)
+        pyatspi.Registry.stop()
+        return False
+
     pyatspi.Registry.registerEventListener(on_event, kind)
     GLib.idle_add(start)
-    GLib.timeout_add_seconds(seconds, lambda: pyatspi.Registry.stop() or False)
+    # Removed once the wait is over: left behind, it would end a later wait.
+    timer = GLib.timeout_add_seconds(seconds, time_out)
     pyatspi.Registry.start()
+    if not timed_out:
+        GLib.source_remove(timer)
     pyatspi.Registry.deregisterEventListener(on_event, kind)
     return bool(came)
 
@@ -241,8 +254,89 @@ def zoom(pid, window):
     after = chart.description
     print(f"after a wheel notch: {after!r}")
     low, high = [float(v) for v in after.split("x axis from ")[1].split(";")[0].split(" to ")]
-    if not (-3.14159 < low < high < 3.13841):
+    if not (-3.141593 < low < high < 3.138407):
         fail(f"the x range after zooming in is {low} to {high}")
+
+
+def key(window, name):
+    """A key typed on the real keyboard, into `window`, which has the focus."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", name], check=True)
+
+
+def keys(pid, window):
+    """The readout driven by the keys, with the focus on the button, as a screen reader hears it:
+    each key announces the new text by a name-changed event."""
+    app = application(pid)
+    chart = chart_of(app)
+    tip = find(chart, pyatspi.ROLE_TOOL_TIP)
+    subprocess.run(["xdotool", "mousemove", "5", "5"], check=True)  # off the window
+    heard = []
+
+    def after(name, accept):
+        if not await_event("object:property-change:accessible-name", lambda: key(window, name),
+                           lambda event: event.source == tip and accept(tip.name)):
+            fail(f"no name-changed event from the readout after {name}: {tip.name!r}")
+        heard.append(tip.name)
+        print(f"after {name}: {tip.name!r}")
+
+    after("Right", lambda text: text.startswith("x = "))
+    middle = float(heard[-1].split("; ")[0][4:])
+    if abs(middle) > 0.01:
+        fail(f"Right showed the readout at x = {middle}, not at the middle sample")
+    after("Right", lambda text: text not in ("", heard[-1]))
+    step = float(heard[-1].split("; ")[0][4:]) - middle
+    if abs(step - 0.01) > 1e-4:
+        fail(f"Right moved the readout by {step}, not one sample")
+    after("Home", lambda text: text.startswith("x = -3.14159;"))
+    after("End", lambda text: text.startswith("x = 3.13841;"))
+    for part, text in zip(heard[-1].split("; ")[1:], SERIES):
+        if not part.startswith(text + ": "):
+            fail(f"the readout reads {heard[-1]!r}")
+    if not tip.getState().contains(pyatspi.STATE_VISIBLE):
+        fail("the readout is invisible while it shows")
+    after("Escape", lambda text: text == "")
+    if tip.getState().contains(pyatspi.STATE_VISIBLE):
+        fail("the readout is visible after Esc")
+
+
+def ranges(description):
+    """The x and y ranges in a description, as (low, high, rounding) with the most that writing
+    the ends to their digits can have moved their middle."""
+    found = []
+    for axis in ("x", "y"):
+        ends = description.split(f"{axis} axis from ")[1].split(";")[0].split(" to ")
+        rounding = max(0.5 * 10.0 ** decimal.Decimal(end).as_tuple().exponent for end in ends)
+        found.append((float(ends[0]), float(ends[1]), rounding))
+    return found
+
+
+def centre(pid, window):
+    """85 zoom keys in and as many out, the description read after each: both ranges keep their
+    centres, where the deepest view puts them, to a millionth of their widths (beyond what the
+    ends' digits leave open)."""
+    app = application(pid)
+    chart = chart_of(app)
+    views = [ranges(chart.description)]
+    for step in range(170):
+        before = chart.description
+        name = "ctrl+equal" if step < 85 else "ctrl+minus"
+        if not await_event("object:property-change:accessible-description",
+                           lambda: key(window, name),
+                           lambda event: event.source == chart and chart.description != before):
+            fail(f"no description-changed event after {name} at step {step + 1}")
+        views.append(ranges(chart.description))
+        if step in (0, 84, 169):
+            print(f"after step {step + 1}: {chart.description!r}")
+    deepest = views[85]
+    for step, view in enumerate(views[1:], 1):
+        for (low, high, rounding), (low0, high0, rounding0), axis in zip(view, deepest, "xy"):
+            drift = abs((low + high) / 2 - (low0 + high0) / 2) - rounding - rounding0
+            if drift > 1e-6 * (high - low):
+                fail(f"after step {step} the {axis} range {low}..{high} is off the centre "
+                     f"{(low0 + high0) / 2} by {drift / (high - low):.2e} of its width")
+    for (low, high, _), (low0, high0, _) in zip(views[-1], views[0]):
+        if abs((high - low) / (high0 - low0) - 1) > 1e-6:
+            fail(f"85 steps in and out leave {low}..{high}, not {low0}..{high0}")
 
 
 def find_all(node, roles):
@@ -276,12 +370,12 @@ def menu(pid, language):
         fail(f"the menu is named {popups[0].name!r}, not {MENU_NAME[language]!r}")
     items = find_all(popups[0], (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM))
     read = [item.name for item in items]
-    keys = {i: item.queryAction().getKeyBinding(0) for i, item in enumerate(items) if i in MENU_KEYS}
-    print(f"menu {popups[0].name!r}: {read}, keys {keys}")
+    bindings = {i: item.queryAction().getKeyBinding(0) for i, item in enumerate(items) if i in MENU_KEYS}
+    print(f"menu {popups[0].name!r}: {read}, keys {bindings}")
     if read != MENU[language]:
         fail(f"the menu reads {read}, not {MENU[language]}")
-    if keys != MENU_KEYS:
-        fail(f"the menu's keys read {keys}, not {MENU_KEYS}")
+    if bindings != MENU_KEYS:
+        fail(f"the menu's keys read {bindings}, not {MENU_KEYS}")
     # Qt gives a checkable item the role menu item and the state checked while it is.
     if not items[-1].getState().contains(pyatspi.STATE_CHECKED):
         fail(f"{items[-1].name} is not checked")
@@ -360,6 +454,10 @@ def main():
         menu(pid, sys.argv[3])
     elif command == "save":
         save(pid, sys.argv[3], sys.argv[4])
+    elif command == "keys":
+        keys(pid, sys.argv[3])
+    elif command == "centre":
+        centre(pid, sys.argv[3])
     else:
         fail(f"unknown command {command}")
 

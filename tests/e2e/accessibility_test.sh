@@ -5,7 +5,8 @@
 # curves, and the description then counts 629 points each and gives the axis ranges, announced
 # by an event; the readout's text while the pointer is on the plot; a new description after a
 # wheel zoom; the chart's menu, opened through its accessible ShowMenu action, with Tangent line
-# checked; the save dialog and the error box of a save that fails. Then once more under a Russian
+# checked; the save dialog and the error box of a save that fails; the readout's text after Right,
+# Home, End and Esc; the ranges' centres through the zoom keys. Then once more under a Russian
 # locale: the description, the menu, the dialog and the box in Russian; and under a German one,
 # for which the program has no texts: everything in English, the names of the menu's keys and Qt's
 # own texts in the dialog included.
@@ -28,6 +29,14 @@ xdotool key Escape
 $reader save "$pid" "$id" en || fail "save"
 kill "$pid"
 wait "$pid" 2>/dev/null || true # its window is gone before the next start looks for one
+
+start_program "$program" keys.log
+xdotool key --window "$id" Return
+settle
+$reader keys "$pid" "$id" || fail "keys"
+$reader centre "$pid" "$id" || fail "centre"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
 
 LANG=ru_RU.UTF-8 LANGUAGE= LC_ALL= start_program "$program" ru.log
 $reader press "$pid" ru || fail "press under a Russian locale"

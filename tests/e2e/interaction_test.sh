@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The chart under a real mouse in a real X server: after Enter draws the curves, a left drag to
 # the right and down zooms (the picture changes) and one up and to the left restores it exactly;
-# Esc in the middle of a drag cancels it; the wheel zooms in and out and the menu's Reset view
-# restores; hovering over the plot shows the trace readout (its white box and black line) and
+# Alt+Left brings the zoom back and Alt+Right the restored view; Right shows the readout and Esc
+# hides it; Esc in the middle of a drag cancels it; the wheel zooms in and out and the menu's
+# Reset view restores; hovering over the plot shows the trace readout (its white box and black line) and
 # leaving takes it away; Ctrl+S opens the save dialog on derivplot.png in the home folder and
 # Enter there writes that PNG. The pointer rests outside the window for every screenshot compared.
 source "$(dirname "$0")/lib.sh"
@@ -58,6 +59,29 @@ settle
 shot "$id" "$E2E_TMP/restored.png"
 [ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/restored.png")" = "0" ] ||
     fail "a drag up and left did not restore the first picture"
+
+# The restore can be taken back: Alt+Left shows the zoom again, Alt+Right the restored view.
+xdotool key --window "$id" alt+Left
+settle
+shot "$id" "$E2E_TMP/back.png"
+[ "$(diff_pixels "$E2E_TMP/zoomed.png" "$E2E_TMP/back.png")" = "0" ] ||
+    fail "Alt+Left did not bring the zoom back"
+xdotool key --window "$id" alt+Right
+settle
+shot "$id" "$E2E_TMP/forward.png"
+[ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/forward.png")" = "0" ] ||
+    fail "Alt+Right did not go forward to the restored view"
+
+# The keys drive the readout with the pointer away: Right shows its box and line, Esc hides it.
+xdotool key --window "$id" Right
+settle
+shot "$id" "$E2E_TMP/keyed.png"
+[ "$(count_in "$E2E_TMP/keyed.png" FFFFFF "$region")" -gt 300 ] || fail "no readout box after Right"
+xdotool key --window "$id" Escape
+settle
+shot "$id" "$E2E_TMP/unkeyed.png"
+[ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/unkeyed.png")" = "0" ] ||
+    fail "Esc did not hide the readout"
 
 # Esc while the button is still down: the drag ends and the release zooms nothing.
 to 150 100

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The window speaks the system's language, the command line stays English: under a Russian
-# locale the save dialog is titled in Russian, under an English or a German one in English; --help and the messages of --export are English under either, and the stored
-# caption stays "Form1".
+# locale the save dialog is titled in Russian, under an English or a German one in English, and
+# the chart's menu under a German one is drawn as under an English one, key names included;
+# --help and the messages of --export are English under either, and the stored caption stays
+# "Form1".
 source "$(dirname "$0")/lib.sh"
 program=$1
 
@@ -48,3 +50,31 @@ dialog_title en_GB.UTF-8 "Save chart"
 dialog_title ru_RU.UTF-8 "Сохранение графика"
 # No texts for German: the window, the dialog included, is English.
 dialog_title de_DE.UTF-8 "Save chart"
+
+# The chart's menu as drawn, its keys' names included: the same pixels under a German locale as
+# under an English one (Qt's German texts would write "Strg+C" beside "Copy image"), other ones
+# under a Russian locale.
+menu_picture() {
+    local lang=$1 i w menu=""
+    LANG=$lang start_program "$program" "menu-$lang.log" 2>/dev/null
+    xdotool key --window "$id" Menu
+    for i in $(seq 50); do
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+            [[ "$(xwininfo -id "$w")" == *'Override Redirect State: yes'* ]] && menu=$w
+        done
+        [ -n "$menu" ] && break
+        sleep 0.1
+    done
+    [ -n "$menu" ] || fail "$lang: the Menu key opened no menu"
+    settle 0.3
+    shot "$menu" "$E2E_TMP/menu-$lang.png"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+}
+menu_picture en_US.UTF-8
+menu_picture de_DE.UTF-8
+menu_picture ru_RU.UTF-8
+[ "$(diff_pixels "$E2E_TMP/menu-en_US.UTF-8.png" "$E2E_TMP/menu-de_DE.UTF-8.png")" = 0 ] ||
+    fail "the menu under a German locale is drawn unlike the English one"
+[ "$(diff_pixels "$E2E_TMP/menu-en_US.UTF-8.png" "$E2E_TMP/menu-ru_RU.UTF-8.png")" != 0 ] ||
+    fail "the menu under a Russian locale is drawn as the English one"

@@ -124,9 +124,41 @@ TEST_F(ChartAccess, DescriptionGivesTheZoomedRanges) {
     chart->xAxis->setRange(-1.5, 2.25);
     chart->yAxis->setRange(0.000123456789, 1e7);
     chart->replot();
-    EXPECT_EQ(Description(), "A: 10 points; B: 0 points; x axis from -1.5 to 2.25; y axis from "
-                             "0.000123457 to 1e+07");
+    EXPECT_EQ(Description().toStdString(),
+              "A: 10 points; B: 0 points; x axis from -1.5 to 2.25; y axis from "
+              "0.00012345679 to 10000000");
 }
+
+// The ends of a range, with the digits that place them to a millionth of its width.
+struct EndsCase {
+    const char* name;
+    QCPRange range;
+    const char* text;
+};
+
+class ChartDescriptionEnds : public ChartAccess, public ::testing::WithParamInterface<EndsCase> {};
+
+TEST_P(ChartDescriptionEnds, PlaceTheRangeToAMillionthOfItsWidth) {
+    AddPoints(a, 10);
+    chart->SetAutomaticAxes(false);
+    chart->xAxis->setRange(GetParam().range);
+    chart->replot();
+    const QString description = Description();
+    const QString x = description.mid(description.indexOf("x axis from "));
+    EXPECT_EQ(x.left(x.indexOf(';')).toStdString(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, ChartDescriptionEnds,
+    ::testing::Values(EndsCase{"the_curves", QCPRange(-3.14159265358979, 3.13840734641021),
+                               "x axis from -3.141593 to 3.138407"},
+                      EndsCase{"below_one", QCPRange(-0.123456789, 0.987654321),
+                               "x axis from -0.123457 to 0.987654"},
+                      EndsCase{"deep_zoom", QCPRange(-0.0015926567, -0.0015926505),
+                               "x axis from -0.0015926567 to -0.0015926505"},
+                      EndsCase{"deeper_than_doubles_show", QCPRange(1, 1 + 1e-14),
+                               "x axis from 1 to 1.00000000000001"}),
+    testing_named::CaseName());
 
 TEST_F(ChartAccess, ReadoutIsAToolTipChildWithItsRowsWhileItShows) {
     AddPoints(a, 5);

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -118,16 +119,18 @@ TEST_F(ChartMenuTest, ARightClickOpensTheMenuAtThePointerWithEveryItemAndItsKey)
         {Command::ZoomIn, "Zoom in", QKeySequence(Qt::CTRL | Qt::Key_Equal)},
         {Command::ZoomOut, "Zoom out", QKeySequence(Qt::CTRL | Qt::Key_Minus)},
         {Command::ResetView, "Reset view", QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {Command::PreviousView, "Previous view", QKeySequence(Qt::ALT | Qt::Key_Left)},
+        {Command::NextView, "Next view", QKeySequence(Qt::ALT | Qt::Key_Right)},
         {Command::TangentLine, "Tangent line", QKeySequence()},
     };
     const QList<QAction*> shown = open->actions();
     // With separators between the picture, the view and the tangent.
-    ASSERT_EQ(shown.size(), 9);
+    ASSERT_EQ(shown.size(), 11);
     EXPECT_TRUE(shown[3]->isSeparator());
-    EXPECT_TRUE(shown[7]->isSeparator());
+    EXPECT_TRUE(shown[9]->isSeparator());
     int row = 0;
     for (const ItemCase& item : items) {
-        QAction* action = shown[row == 3 || row == 7 ? ++row : row];
+        QAction* action = shown[row == 3 || row == 9 ? ++row : row];
         ++row;
         EXPECT_EQ(action, Action(item.command));
         EXPECT_EQ(action->text().remove(QLatin1Char('&')), QString::fromUtf8(item.text));
@@ -207,8 +210,9 @@ TEST_F(ChartMenuTest, ItemsThatWouldDoNothingAreDisabledNotHidden) {
     const auto enabled = [this] {
         menu().UpdateActions();
         QStringList names;
-        for (Command command : {Command::Copy, Command::Save, Command::ExportSamples,
-                                Command::ZoomIn, Command::ZoomOut, Command::ResetView}) {
+        for (Command command :
+             {Command::Copy, Command::Save, Command::ExportSamples, Command::ZoomIn,
+              Command::ZoomOut, Command::ResetView, Command::PreviousView, Command::NextView}) {
             if (Action(command)->isEnabled()) {
                 names.append(Action(command)->text().remove(QLatin1Char('&')));
             }
@@ -220,51 +224,81 @@ TEST_F(ChartMenuTest, ItemsThatWouldDoNothingAreDisabledNotHidden) {
     Press();
     EXPECT_EQ(enabled(), QStringList({"Copy image", "Save image as…", "Zoom in", "Zoom out"}));
     Key(Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(enabled(),
-              QStringList({"Copy image", "Save image as…", "Zoom in", "Zoom out", "Reset view"}));
+    EXPECT_EQ(enabled(), QStringList({"Copy image", "Save image as…", "Zoom in", "Zoom out",
+                                      "Reset view", "Previous view"}));
     Key(Qt::Key_0, Qt::ControlModifier);
-    EXPECT_EQ(enabled(), QStringList({"Copy image", "Save image as…", "Zoom in", "Zoom out"}));
+    EXPECT_EQ(enabled(), QStringList({"Copy image", "Save image as…", "Zoom in", "Zoom out",
+                                      "Previous view"}));
+    Key(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(enabled(), QStringList({"Copy image", "Save image as…", "Zoom in", "Zoom out",
+                                      "Reset view", "Previous view", "Next view"}));
     // Every item stays in the menu whatever its state.
     RightClick(Centre());
     ASSERT_NE(menu().Shown(), nullptr);
-    EXPECT_EQ(menu().Shown()->actions().size(), 9);
+    EXPECT_EQ(menu().Shown()->actions().size(), 11);
 }
 
-TEST_F(ChartMenuTest, ZoomKeysScaleAboutThePlotsCentreAsOneWheelNotchThere) {
+// The centre of each range, and how far it has moved, as a share of the range's width.
+double Drift(const QCPRange& range, double centre) {
+    return std::abs(range.center() - centre) / range.size();
+}
+
+TEST_F(ChartMenuTest, ZoomKeysScaleBothRangesAboutTheirCentresAsMuchAsAWheelNotch) {
     Press();
     const QCPRange x0 = XRange();
     const QCPRange y0 = YRange();
-    const QPointF centre = QRectF(chart->PlotArea()).center();
-    const double cx = chart->xAxis->pixelToCoord(centre.x());
-    const double cy = chart->yAxis->pixelToCoord(centre.y());
     Key(Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_NEAR(XRange().size(), x0.size() * ChartInteraction::kWheelZoom, 1e-12);
     EXPECT_NEAR(YRange().size(), y0.size() * ChartInteraction::kWheelZoom, 1e-12);
-    EXPECT_NEAR(chart->xAxis->coordToPixel(cx), centre.x(), 1e-6) << "the centre moved";
-    EXPECT_NEAR(chart->yAxis->coordToPixel(cy), centre.y(), 1e-6);
-    const QCPRange keyed = XRange();
-    const QCPRange keyedY = YRange();
-
-    // A wheel notch at the centre of a view like the first gives the very same view.
-    Key(Qt::Key_0, Qt::ControlModifier);
-    ASSERT_TRUE(chart->AutomaticAxes());
-    QWheelEvent wheel(centre, chart->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(chart, &wheel);
-    Settle();
-    EXPECT_EQ(XRange(), keyed);
-    EXPECT_EQ(YRange(), keyedY);
-
     // Ctrl++ zooms in as well, and Ctrl+- undoes one step.
     Key(Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_NEAR(XRange().size(), x0.size() * std::pow(ChartInteraction::kWheelZoom, 2), 1e-12);
     Key(Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_NEAR(XRange().size(), keyed.size(), 1e-12);
+    Key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_NEAR(XRange().size(), x0.size(), 1e-12);
+    EXPECT_LE(Drift(XRange(), x0.center()), 1e-12);
     Key(Qt::Key_0, Qt::ControlModifier);
     EXPECT_TRUE(chart->AutomaticAxes());
     EXPECT_EQ(XRange(), x0);
     EXPECT_EQ(form->Series1->Count(), 629) << "a key pressed the button";
 }
+
+// Many steps in, then out, by key or by menu item: the centre never moves by a millionth of the
+// width, though tick labels of other widths move the plot area's edges on the way.
+struct CentreCase {
+    const char* name;
+    bool menuItems;
+};
+
+class ChartMenuCentre : public ChartMenuTest, public ::testing::WithParamInterface<CentreCase> {
+protected:
+    void Zoom(bool in) {
+        if (GetParam().menuItems) {
+            Action(in ? Command::ZoomIn : Command::ZoomOut)->trigger();
+            Settle();
+        } else {
+            Key(in ? Qt::Key_Equal : Qt::Key_Minus, Qt::ControlModifier);
+        }
+    }
+};
+
+TEST_P(ChartMenuCentre, StaysWhereItWasAtEveryStep) {
+    Press();
+    const QCPRange x0 = XRange();
+    const double cy = YRange().center();
+    // 85 in, 35 out, 30 in, 20 out: 60 in all.
+    for (int step = 1; step <= 170; ++step) {
+        Zoom(step <= 85 || (step > 120 && step <= 150));
+        ASSERT_LE(Drift(XRange(), x0.center()), 1e-6) << "step " << step;
+        ASSERT_LE(Drift(YRange(), cy), 1e-6) << "step " << step;
+    }
+    EXPECT_NEAR(XRange().size() / x0.size() / std::pow(ChartInteraction::kWheelZoom, 60), 1, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ChartMenuCentre,
+                         ::testing::Values(CentreCase{"keys", false},
+                                           CentreCase{"menu_items", true}),
+                         testing_named::CaseName());
 
 TEST_F(ChartMenuTest, ZoomKeysBeforeAnyPointChangeNothing) {
     Key(Qt::Key_Equal, Qt::ControlModifier);

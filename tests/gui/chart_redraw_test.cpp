@@ -67,10 +67,13 @@ TEST_F(ChartRedraw, ASamplingRunRedrawsOnceAfterwardsInFull) {
 }
 
 TEST_F(ChartRedraw, APointInsideTheRangesRedrawsTheSeriesAlone) {
+    QCPLayer* layer = chart->layer(QStringLiteral("series"));
+    ASSERT_NE(layer, nullptr);
     RedrawsOf([&] {
         series1->AddPoint(0, 0, {}, clRed);
         series1->AddPoint(2, 2, {}, clRed);
     });
+    EXPECT_EQ(layer->mode(), QCPLayer::lmBuffered);
     const auto [during, after] = RedrawsOf([&] { series1->AddPoint(1, 1, {}, clRed); });
     EXPECT_EQ(after, 1);
     EXPECT_EQ(seriesOnly, 1) << "a point inside the ranges redraws the series alone";
@@ -193,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, ChartRedrawQueued,
                                                       1}),
                          testing_named::CaseName());
 
-TEST(ChartStart, ANewChartIsDrawnInFullOnceWhenShown) {
+TEST(ChartStart, ANewChartIsDrawnInFullOnceWhenShownAndOnceMoreWhenIdle) {
     QWidget form;
     form.resize(738, 475);
     auto* chart = new TChart(&form);
@@ -207,7 +210,14 @@ TEST(ChartStart, ANewChartIsDrawnInFullOnceWhenShown) {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(full, 1) << "shown, and drawn once for the size it was shown at";
+    // Drawn once for the size it was shown at, and once more, when idle, with the series' layer
+    // on a buffer of its own, ready for the first points.
+    EXPECT_EQ(full, 2);
+    EXPECT_EQ(chart->SeriesLayer()->mode(), QCPLayer::lmBuffered);
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(full, 2) << "and not again while nothing changes";
     // Nothing asked for before the showing is missing from the picture.
     const QImage shown = chart->grab().toImage();
     chart->replot();

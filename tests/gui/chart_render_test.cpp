@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -183,6 +185,39 @@ TEST_F(ChartRender, BeforeAnyPointLegendListsBothSeriesAndThePlotAreaIsEmpty) {
     EXPECT_GE(CountColour(image, LegendSide(), kBlue), 12);
     EXPECT_LT(red[0].first, plot.top() + 30) << "legend near the top";
 }
+
+// The legend's samples drawn at a device pixel ratio: one logical pixel, rounded to whole device
+// pixels, for every series alike, as the curves are; at each place between device pixels where
+// the legend may fall (the chart drawn a logical pixel lower each time).
+class ChartLegendAtRatio : public ChartRender, public ::testing::WithParamInterface<double> {};
+
+TEST_P(ChartLegendAtRatio, SamplesAreEquallyThick) {
+    Render();
+    const double ratio = GetParam();
+    const int rows = std::max(1, static_cast<int>(std::lround(ratio)));
+    const QRect side = LegendSide();
+    for (int shift = 0; shift < 4; ++shift) {
+        QImage image((QSizeF(chart->size()) * ratio).toSize() + QSize(0, 8), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QCPPainter painter(&image);
+            painter.setMode(QCPPainter::pmNonCosmetic, ratio > 1);
+            painter.scale(ratio, ratio);
+            painter.translate(0, shift);
+            chart->toPainter(&painter, chart->width(), chart->height());
+        }
+        const int left = qFloor(side.left() * ratio);
+        const QRect area(left, 0, image.width() - left, image.height());
+        const auto red = RowBands(image, area, [](QRgb p) { return p == kRed; });
+        const auto blue = RowBands(image, area, [](QRgb p) { return p == kBlue; });
+        ASSERT_EQ(red.size(), 1u) << "shifted by " << shift;
+        ASSERT_EQ(blue.size(), 1u) << "shifted by " << shift;
+        EXPECT_EQ(red[0].second - red[0].first + 1, rows) << "shifted by " << shift;
+        EXPECT_EQ(blue[0].second - blue[0].first + 1, rows) << "shifted by " << shift;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ChartLegendAtRatio, ::testing::Values(1.0, 1.25, 1.5, 1.75, 2.0));
 
 TEST_F(ChartRender, LegendIsAWhiteFramedBoxWithABlackShadowAndBlackText) {
     const QImage image = Render();

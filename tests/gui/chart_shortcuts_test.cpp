@@ -13,6 +13,7 @@
 #include "toolkit/chart/interaction/rubberband.h"
 #include "toolkit/chart/tchart.h"
 #include "toolkit/forms/tapplication.h"
+#include "toolkit/translations/translations.h"
 #include "ui/unit1.h"
 
 #include <QApplication>
@@ -25,9 +26,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -122,6 +125,31 @@ TEST_F(ChartKeys, TheCopyLeavesOutTheReadoutAndTheScreenKeepsIt) {
     EXPECT_TRUE(ClipboardImage() == plain);
     EXPECT_TRUE(chart->grab().toImage().convertToFormat(QImage::Format_RGB32) == hovering);
 }
+
+// The tip after a copy, in either language: centred over the plot, clear of the legend.
+class ChartCopyTip : public ChartKeys, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ChartCopyTip, StandsOverThePlotClearOfTheLegend) {
+    const toolkit::Translations translations{QLocale(QString::fromLatin1(GetParam()))};
+    Ctrl(Qt::Key_C);
+    const QWidget* tip = nullptr;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        tip = widget->inherits("QTipLabel") && widget->isVisible() ? widget : tip;
+    }
+    ASSERT_NE(tip, nullptr) << "no tip after the copy";
+    const QRect legend(chart->mapToGlobal(chart->legend->outerRect().topLeft()),
+                       chart->legend->outerRect().size());
+    const QRect plot(chart->mapToGlobal(chart->PlotArea().topLeft()), chart->PlotArea().size());
+    // Apart by a few pixels at least, not touching.
+    EXPECT_FALSE(tip->geometry().adjusted(-4, -4, 4, 4).intersects(legend))
+        << "tip " << tip->geometry().x() << "+" << tip->geometry().width() << ", legend at "
+        << legend.x();
+    EXPECT_LE(std::abs(tip->geometry().center().x() - plot.center().x()), 8);
+    EXPECT_GE(tip->geometry().left(), plot.left());
+    QToolTip::hideText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ChartCopyTip, ::testing::Values("en_GB", "ru_RU"));
 
 // A file type chosen by the name typed into the dialog, and how its contents begin.
 struct SaveCase {

@@ -174,7 +174,8 @@ TEST_F(TangentMenu, RussianMenuIsInCyrillicWithMnemonicsOfItsOwn) {
     }
     EXPECT_EQ(texts, QStringList({"Копировать изображение", "Сохранить изображение как…",
                                   "Экспортировать точки в CSV…", "Увеличить", "Уменьшить",
-                                  "Исходный масштаб", "Касательная линия"}));
+                                  "Исходный масштаб", "Предыдущий вид", "Следующий вид",
+                                  "Касательная линия"}));
     ExpectOwnMnemonics(items);
 }
 
@@ -187,14 +188,14 @@ TEST_F(PlainChart, WithoutATangentHasNoTangentItem) {
     QMenu* open = chart->Menu()->Shown();
     ASSERT_NE(open, nullptr);
     EXPECT_FALSE(chart->Menu()->Action(Command::TangentLine)->isVisible());
-    // The separator before it goes with it: the last item shown is Reset view.
+    // The separator before it goes with it: the last item shown is Next view.
     QAction* last = nullptr;
     for (QAction* action : open->actions()) {
         if (action->isVisible() && !action->isSeparator()) {
             last = action;
         }
     }
-    EXPECT_EQ(last, chart->Menu()->Action(Command::ResetView));
+    EXPECT_EQ(last, chart->Menu()->Action(Command::NextView));
     open->close();
     Settle();
 }

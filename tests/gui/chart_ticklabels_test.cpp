@@ -1,10 +1,12 @@
 // The form of an axis' tick labels: plain numbers with the digits that tell neighbours apart,
-// and a compact scientific form, for the whole axis, where plain labels would grow long.
+// a compact scientific form, for the whole axis, where plain labels would grow long, and an
+// offset where both would.
 #include "support/named.h"
 #include "toolkit/chart/render/plainticker.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -49,6 +51,61 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"far_out", -3e6, 1e6, 7, "-3000000 -2000000 -1000000 0 1000000 2000000 3000000"},
         FormCase{"zero_amid_rounding_noise", -0.1, 0.1, 3, "-0.1 0 0.1"},
         FormCase{"far_beyond_plain_decimals", 1e-30, 1e-30, 2, "1e-30 2e-30"}),
+    testing_named::CaseName());
+
+// Asked for an offset: where plain and scientific labels would both be long, the roundest tick
+// value once, and short labels for what each tick adds to it, in units of a power of ten where
+// needed.
+struct OffsetCase {
+    const char* name;
+    double first;
+    double step;
+    int count;
+    const char* labels;
+    const char* added;
+    int power;
+};
+
+class TickLabelOffset : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(TickLabelOffset, LeavesOutWhatTheTicksShare) {
+    const OffsetCase& c = GetParam();
+    QVector<double> ticks;
+    for (int i = 0; i < c.count; ++i) {
+        ticks.append(c.first + i * c.step);
+    }
+    PlainTicker::Offset offset{QStringLiteral("stale"), 7};
+    const QVector<QString> labels = PlainTicker::Labels(ticks, c.step, &offset);
+    EXPECT_EQ(labels.join(QLatin1Char(' ')).toStdString(), c.labels);
+    EXPECT_EQ(offset.added.toStdString(), c.added);
+    EXPECT_EQ(offset.power, c.power);
+    // Each label, times the power of ten and plus the offset, is its tick.
+    for (int i = 0; i < labels.size(); ++i) {
+        const double added = offset.added.isEmpty() ? 0.0 : offset.added.toDouble();
+        EXPECT_NEAR(labels.at(i).toDouble() * std::pow(10.0, offset.power) + added, ticks.at(i),
+                    c.step * 1e-6)
+            << labels.at(i).toStdString();
+        if (c.count > 1) {
+            EXPECT_LE(labels.at(i).size(), PlainTicker::kPlainLength);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Axes, TickLabelOffset,
+    ::testing::Values(
+        OffsetCase{"plain_needs_none", -2.5, 0.5, 11, "-2.5 -2 -1.5 -1 -0.5 0 0.5 1 1.5 2 2.5", "",
+                   0},
+        OffsetCase{"short_scientific_needs_none", 0, 1e-7, 3, "0 1e-7 2e-7", "", 0},
+        OffsetCase{"large_value", 100000000, 1, 3, "0 1 2", "+1e8", 0},
+        OffsetCase{"large_negative_value", -100000002, 1, 3, "-2 -1 0", "-1e8", 0},
+        OffsetCase{"deep_zoom_near_pi", 3.1415926535, 5e-10, 3, "-5 0 5", "+3.141592654", -10},
+        OffsetCase{"deep_zoom_by_the_keys", -0.0015926536, 5e-12, 6, "0 0.5 1 1.5 2 2.5",
+                   "-0.0015926536", -11},
+        OffsetCase{"across_a_round_number", 0.0999999999, 1e-10, 3, "-1 0 1", "+0.1", -10},
+        OffsetCase{"around_zero_the_power_alone", -1.25e-11, 2.5e-12, 12,
+                   "-1.25 -1 -0.75 -0.5 -0.25 0 0.25 0.5 0.75 1 1.25 1.5", "", -11},
+        OffsetCase{"one_tick_keeps_its_label", 3.1415926535, 5e-10, 1, "3.1415926535", "", 0}),
     testing_named::CaseName());
 
 struct ScientificCase {

@@ -9,6 +9,7 @@
 #include "toolkit/chart/interaction/chartinteraction.h"
 #include "toolkit/chart/interaction/viewlimits.h"
 #include "toolkit/chart/plot/tlineseries.h"
+#include "toolkit/chart/render/plainticker.h"
 #include "toolkit/chart/tchart.h"
 
 #include <QApplication>
@@ -20,12 +21,15 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using testing_events::Settle;
 using testing_named::PrintTo;
 
+using toolkit::PlainTicker;
 using toolkit::ViewLimits;
 
 // Any ink of a label, the faint edges of a full stop included.
@@ -67,19 +71,23 @@ protected:
         testing_events::Drag(chart, button, from, to);
     }
 
-    // Readable labels: at least two; each a number of at most 17 characters that reads back as
-    // its tick to within half the step; neighbours distinct.
+    // Readable labels: at least two; each a number of at most 8 characters that reads back as
+    // its tick to within half the step, with the axis' offset; neighbours distinct.
     static void ExpectReadableLabels(const QCPAxis& axis, const char* name) {
         const QVector<double> ticks = axis.tickVector();
         const QVector<QString> labels = axis.tickVectorLabels();
         ASSERT_GE(labels.size(), 2) << name;
         ASSERT_EQ(labels.size(), ticks.size()) << name;
+        const auto& offset = static_cast<const PlainTicker&>(*axis.ticker()).LabelOffset();
+        bool number = offset.added.isEmpty();
+        const double added = number ? 0.0 : offset.added.toDouble(&number);
+        EXPECT_TRUE(number) << name << ": offset " << offset.added.toStdString();
         const double step = ticks.at(1) - ticks.at(0);
         for (int i = 0; i < labels.size(); ++i) {
-            bool number = false;
-            const double value = labels.at(i).toDouble(&number);
+            const double value =
+                labels.at(i).toDouble(&number) * std::pow(10.0, offset.power) + added;
             EXPECT_TRUE(number) << name << ": " << labels.at(i).toStdString();
-            EXPECT_LE(labels.at(i).size(), 17) << name << ": " << labels.at(i).toStdString();
+            EXPECT_LE(labels.at(i).size(), 8) << name << ": " << labels.at(i).toStdString();
             EXPECT_LE(std::abs(value - ticks.at(i)), step / 2)
                 << name << ": " << labels.at(i).toStdString() << " for " << ticks.at(i);
             if (i > 0) {
@@ -94,9 +102,18 @@ protected:
         Settle();
         const QImage image = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRect plot = chart->PlotArea();
-        // Below the lowest y label, which reaches half a line below the plot area.
+        // Below the lowest y label, which reaches half a line below the plot area, and above the
+        // text below them (the axis' offset, if it has one).
         const int top = plot.bottom() + 10;
-        const QRect band(0, top, chart->width(), chart->height() - top);
+        int bottom = chart->height();
+        for (int i = 0; i < chart->itemCount(); ++i) {
+            const auto* text = qobject_cast<const QCPItemText*>(chart->item(i));
+            if (text != nullptr && text->visible()) {
+                const int y = qRound(text->topLeft->pixelPosition().y());
+                bottom = y > top ? std::min(bottom, y) : bottom;
+            }
+        }
+        const QRect band(0, top, chart->width(), bottom - top);
         int groups = 0;
         constexpr int kApart = 4;
         int blank = kApart;
@@ -249,6 +266,53 @@ TEST_F(ChartZoomLimits, TheDefaultViewAfterAPressKeepsItsTicks) {
     EXPECT_EQ(chart->xAxis->tickVectorLabels().join(' ').toStdString(), "-3 -2 -1 0 1 2 3");
     EXPECT_EQ(chart->yAxis->tickVectorLabels().join(' ').toStdString(),
               "-2.5 -2 -1.5 -1 -0.5 0 0.5 1 1.5 2 2.5");
+}
+
+// The texts shown besides the tick labels (the axes' offsets), with where they are drawn.
+std::vector<std::pair<QString, QRectF>> ShownTexts(const toolkit::TChart& chart) {
+    std::vector<std::pair<QString, QRectF>> shown;
+    for (int i = 0; i < chart.itemCount(); ++i) {
+        const auto* text = qobject_cast<const QCPItemText*>(chart.item(i));
+        if (text != nullptr && text->visible()) {
+            shown.emplace_back(text->text(), QRectF(text->topLeft->pixelPosition(),
+                                                    text->bottomRight->pixelPosition()));
+        }
+    }
+    return shown;
+}
+
+TEST_F(ChartZoomLimits, DeepInTheLabelsLeaveWhatTheTicksShareToAnOffsetAtTheAxisEnd) {
+    EXPECT_TRUE(ShownTexts(*chart).empty()) << "the default view has plain labels alone";
+    const int width = chart->PlotArea().width();
+    for (int i = 0; i < 160; ++i) {
+        chart->Interaction()->ZoomCentred(toolkit::ChartInteraction::kWheelZoom);
+    }
+    Settle();
+    ExpectReadable();
+    const auto shown = ShownTexts(*chart);
+    ASSERT_EQ(shown.size(), 2u);
+    const QRect plot = chart->PlotArea();
+    // The x axis' below its labels at the right end, the y axis' above the plot at its top: as
+    // they look on screen, 10 and a raised power.
+    for (const auto& [text, rect] : shown) {
+        EXPECT_TRUE(text.contains(QStringLiteral("×10⁻¹¹"))) << text.toStdString();
+        if (rect.top() > plot.bottom()) {
+            EXPECT_NEAR(rect.right(), plot.right() + 1, 1) << text.toStdString();
+            EXPECT_GT(rect.top(),
+                      plot.bottom() + QFontMetrics(chart->xAxis->tickLabelFont()).height());
+            EXPECT_LE(rect.bottom(), chart->height());
+        } else {
+            EXPECT_LT(rect.bottom(), plot.top() - 4) << text.toStdString();
+            EXPECT_GE(rect.top(), chart->axisRect()->outerRect().top());
+        }
+    }
+    // The labels stay short: the plot keeps about its width.
+    EXPECT_GE(chart->PlotArea().width(), width - 12);
+    // And back out, the offsets go.
+    chart->Interaction()->RestoreScale();
+    Settle();
+    EXPECT_TRUE(ShownTexts(*chart).empty());
+    EXPECT_EQ(chart->PlotArea().width(), width);
 }
 
 TEST(ViewLimitsFit, AWidthThatMustChangeKeepsTheFixedPointInPlace) {

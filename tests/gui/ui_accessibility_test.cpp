@@ -82,7 +82,7 @@ TEST_F(Reader, ThePressActionSamplesTheCurves) {
     EXPECT_EQ(form->Series1->Points().Count(), 629);
     EXPECT_EQ(form->Series2->Points().Count(), 629);
     EXPECT_TRUE(Description().startsWith(kSeries1 + ": 629 points; " + kSeries2 +
-                                         ": 629 points; x axis from -3.14159 to 3.13841; y axis "
+                                         ": 629 points; x axis from -3.141593 to 3.138407; y axis "
                                          "from -2.917"))
         << Description().toStdString();
     PressThroughAccessibility();
@@ -104,7 +104,7 @@ TEST_F(Reader, RussianTranslatesTheWindowsTextsAndQtsOwn) {
     EXPECT_EQ(Description(), kSeries1 + ": 0 точек; " + kSeries2 + ": 0 точек; оси пусты");
     PressThroughAccessibility();
     EXPECT_TRUE(Description().startsWith(kSeries1 + ": 629 точек; " + kSeries2 +
-                                         ": 629 точек; ось x от -3.14159 до 3.13841; ось y от "))
+                                         ": 629 точек; ось x от -3.141593 до 3.138407; ось y от "))
         << Description().toStdString();
     // The standard buttons of Qt's dialogs and message boxes.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Отмена");

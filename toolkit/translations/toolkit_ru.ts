@@ -88,6 +88,14 @@
         <source>Chart menu</source>
         <translation>Меню графика</translation>
     </message>
+    <message>
+        <source>&amp;Previous view</source>
+        <translation>&amp;Предыдущий вид</translation>
+    </message>
+    <message>
+        <source>&amp;Next view</source>
+        <translation>Сле&amp;дующий вид</translation>
+    </message>
 </context>
 <context>
     <name>toolkit::ChartShortcuts</name>

@@ -10,13 +10,30 @@
 #include <QKeySequence>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace toolkit {
 namespace {
 
 constexpr int kSignificantDigits = 6;
 
-QString Number(double value) {
-    return QString::number(value, 'g', kSignificantDigits);
+// The ends of `range` with the digits that place them to a millionth of its width, and at least
+// kSignificantDigits: the ends of a deep zoom read apart, and where its centre lies.
+std::pair<QString, QString> Ends(const QCPRange& range) {
+    constexpr int kMostDigits = 17;
+    constexpr int kWidthDigits = 7;
+    const double magnitude = std::max(std::abs(range.lower), std::abs(range.upper));
+    int digits = kSignificantDigits;
+    if (range.size() > 0 && magnitude > 0) {
+        const auto power = [](double v) {
+            return static_cast<int>(std::floor(std::log10(v)));
+        };
+        digits = std::clamp(power(magnitude) - power(range.size()) + kWidthDigits,
+                            kSignificantDigits, kMostDigits);
+    }
+    return {QString::number(range.lower, 'g', digits), QString::number(range.upper, 'g', digits)};
 }
 
 } // namespace
@@ -46,10 +63,10 @@ QString ChartAccessible::DescriptionOf(const ChartPlot& chart) {
         parts.append(part);
     }
     if (chart.HasData()) {
-        const QCPRange x = chart.xAxis->range();
-        const QCPRange y = chart.yAxis->range();
-        parts.append(tr("x axis from %1 to %2").arg(Number(x.lower), Number(x.upper)));
-        parts.append(tr("y axis from %1 to %2").arg(Number(y.lower), Number(y.upper)));
+        const auto [x0, x1] = Ends(chart.xAxis->range());
+        const auto [y0, y1] = Ends(chart.yAxis->range());
+        parts.append(tr("x axis from %1 to %2").arg(x0, x1));
+        parts.append(tr("y axis from %1 to %2").arg(y0, y1));
     } else {
         parts.append(tr("the axes are empty"));
     }

@@ -3,7 +3,7 @@
 // a description that names each series by its title with its number of points, then the axes'
 // current ranges, e.g.
 //
-//     y=sin(x): 629 points; y=cos(x): 629 points; x axis from -3.14159 to 3.13841;
+//     y=sin(x): 629 points; y=cos(x): 629 points; x axis from -3.141593 to 3.138407;
 //     y axis from -1 to 1
 //
 // Its one child is the trace readout (ReadoutAccessible). Both are worked out afresh whenever
@@ -26,7 +26,8 @@ public:
 
     // The title's lines, joined by spaces; empty while the title is hidden.
     static QString NameOf(const ChartPlot& chart);
-    // The series, then the axes, as above. Numbers have 6 significant digits, as the readout's.
+    // The series, then the axes, as above. The axes' ends have the digits that place them to a
+    // millionth of their range's width (at least 6), the more the deeper the zoom.
     static QString DescriptionOf(const ChartPlot& chart);
 
     // reimplemented virtual methods:

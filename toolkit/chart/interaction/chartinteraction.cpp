@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -76,12 +77,84 @@ ChartInteraction::ChartInteraction(ChartPlot& chart)
     chart.setMouseTracking(true);
     chart.installEventFilter(this);
     connect(&chart, &ChartPlot::PointsShown, m_readout, &ChartReadout::Refresh);
+    const auto key = [this](QKeyCombination keys, auto action) {
+        return new QShortcut(QKeySequence(keys), &m_chart, this, action, Qt::WindowShortcut);
+    };
+    constexpr int kShiftStep = 10;
+    key(Qt::Key_Left, [this] { ShowSample(m_readout->SampleAfter(-1)); });
+    key(Qt::Key_Right, [this] { ShowSample(m_readout->SampleAfter(1)); });
+    key(Qt::SHIFT | Qt::Key_Left, [this] { ShowSample(m_readout->SampleAfter(-kShiftStep)); });
+    key(Qt::SHIFT | Qt::Key_Right, [this] { ShowSample(m_readout->SampleAfter(kShiftStep)); });
+    key(Qt::Key_Home, [this] { ShowSample(m_readout->EndSample(false)); });
+    key(Qt::Key_End, [this] { ShowSample(m_readout->EndSample(true)); });
+    // Esc is the readout's only while it shows: a shortcut, even a disabled one, takes its key.
+    QShortcut* escape = key(Qt::Key_Escape, [this] { m_readout->Clear(); });
+    escape->setKey(QKeySequence());
+    connect(m_readout, &ChartReadout::Changed, escape, [this, escape] {
+        escape->setKey(m_readout->Current() ? QKeySequence(Qt::Key_Escape) : QKeySequence());
+    });
 }
 
 ChartInteraction::~ChartInteraction() = default;
 
 void ChartInteraction::RestoreScale() {
     m_chart.SetAutomaticAxes(true);
+    Remember();
+}
+
+bool ChartInteraction::View::operator==(const View& other) const {
+    return automatic == other.automatic && (automatic || (x == other.x && y == other.y));
+}
+
+ChartInteraction::View ChartInteraction::Shown() const {
+    return {m_chart.AutomaticAxes(), m_chart.xAxis->range(), m_chart.yAxis->range()};
+}
+
+void ChartInteraction::Remember(bool wheel) {
+    const View shown = Shown();
+    if (shown == m_views.at(m_viewAt)) {
+        return;
+    }
+    if (!(wheel && m_wheeled)) {
+        m_views.resize(++m_viewAt);
+        m_views.emplace_back();
+        if (m_views.size() > static_cast<std::size_t>(kViews)) {
+            m_views.erase(m_views.begin());
+            --m_viewAt;
+        }
+    }
+    m_views.at(m_viewAt) = shown;
+    m_wheeled = wheel;
+}
+
+bool ChartInteraction::CanGoBack() const {
+    return m_chart.HasData() && (m_viewAt > 0 || !(Shown() == m_views.at(m_viewAt)));
+}
+
+bool ChartInteraction::CanGoForward() const {
+    return m_chart.HasData() && m_viewAt + 1 < m_views.size() && Shown() == m_views.at(m_viewAt);
+}
+
+void ChartInteraction::GoBack() {
+    if (m_drag == Drag::None && CanGoBack()) {
+        Remember();
+        Show(m_views.at(--m_viewAt));
+    }
+}
+
+void ChartInteraction::GoForward() {
+    if (m_drag == Drag::None && CanGoForward()) {
+        Show(m_views.at(++m_viewAt));
+    }
+}
+
+void ChartInteraction::Show(const View& view) {
+    m_wheeled = false;
+    if (view.automatic) {
+        m_chart.SetAutomaticAxes(true);
+    } else {
+        SetView(view.x, view.y);
+    }
 }
 
 void ChartInteraction::CancelDrag() {
@@ -123,7 +196,7 @@ bool ChartInteraction::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide:
         m_rightPress.reset();
         CancelDrag();
-        m_readout->ClearPointer();
+        m_readout->Clear();
         break;
     default:
         break;
@@ -188,6 +261,7 @@ void ChartInteraction::Release(const QMouseEvent& event) {
             RestoreScale();
         }
     }
+    Remember(); // the zoom, or the pan
     Hover(event.position());
 }
 
@@ -214,6 +288,29 @@ void ChartInteraction::ZoomAbout(QPointF pixel, double factor) {
     const Anchor anchor{DataAt(pixel), pixel};
     SetView(ScaledAbout(m_chart.xAxis->range(), factor, anchor.data.x()),
             ScaledAbout(m_chart.yAxis->range(), factor, anchor.data.y()), &anchor);
+    Remember(true);
+}
+
+void ChartInteraction::ZoomCentred(double factor) {
+    if (m_drag != Drag::None || !m_chart.HasData()) {
+        return;
+    }
+    const QCPRange x = m_chart.xAxis->range();
+    const QCPRange y = m_chart.yAxis->range();
+    SetView(ScaledAbout(x, factor, x.center()), ScaledAbout(y, factor, y.center()));
+    Remember();
+}
+
+void ChartInteraction::ShowSample(std::optional<double> x) {
+    if (!x || m_drag != Drag::None) {
+        return;
+    }
+    const QCPRange shown = m_chart.xAxis->range();
+    if (!m_chart.AutomaticAxes() && !shown.contains(*x)) {
+        const double by = *x < shown.lower ? *x - shown.lower : *x - shown.upper;
+        SetView(shown + by, m_chart.yAxis->range());
+    }
+    m_readout->SetSample(*x);
 }
 
 bool ChartInteraction::Beyond(QPointF position, QPointF start) {
@@ -240,7 +337,7 @@ void ChartInteraction::BeginDrag(Drag kind, QPointF position) {
     m_startY = m_chart.yAxis->range();
     m_startAutomatic = m_chart.AutomaticAxes();
     m_panned = false;
-    m_readout->ClearPointer();
+    m_readout->Clear();
     m_escapeFilter = std::make_unique<EscapeFilter>([this] { CancelDrag(); });
 }
 

@@ -27,17 +27,30 @@
 // Every zoom and pan keeps to ViewLimits: it stops where the view would be too narrow for
 // doubles to resolve with room to spare, or too wide for the data to be seen.
 //
+// The views made (by a zoom of any kind, a pan, a restore of the automatic scale) are kept, the
+// last kViews of them, and GoBack() and GoForward() (the menu's, ChartMenu) step through them as a
+// browser does through pages: a new view made after stepping back drops those ahead. A run of
+// wheel notches with nothing in between makes one view. The automatic scale is kept as such, so
+// that going back to it shows the data as they are then: new points leave the history alone.
+//
+// The keys drive the readout too, wherever the focus is in the window: Left and Right show it at
+// the sample nearest the middle of the view, then move it one sample (one x) at a time, ten with
+// Shift; Home and End take it to the first and last sample; a view that does not show that sample
+// moves sideways until it does. Esc hides it; moving the pointer over the plot hands it back to
+// the pointer.
+//
 // While zoomed or panned the axes keep their ranges as new points arrive, until the scale is
 // restored. The chart never takes the keyboard focus: Esc is caught by an application-wide event
 // filter that exists only while a drag is in progress, so outside a drag every key goes where it
-// went before. Nothing here draws on the series' layer; the band and the readout are on the
-// overlay layer.
+// went before, but for the readout's keys above. Nothing here draws on the series' layer; the
+// band and the readout are on the overlay layer.
 
 #include <QObject>
 #include <QPointF>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <qcustomplot.h>
 
@@ -71,6 +84,11 @@ public:
     static constexpr int kZoomThreshold = 16;
     // Share of each range one wheel notch (120 eighths of a degree) towards the screen keeps.
     static constexpr double kWheelZoom = 0.85;
+    // How many views the history keeps.
+    static constexpr int kViews = 100;
+    // Whether there is a view to go back or forward to.
+    bool CanGoBack() const;
+    bool CanGoForward() const;
 
     // actions:
     // The axes follow the data again.
@@ -79,6 +97,17 @@ public:
     // (chart pixels), which stays where it is: what a wheel turn does there. Keeps to ViewLimits;
     // does nothing without data or during a drag.
     void ZoomAbout(QPointF pixel, double factor);
+    // Scales both axis ranges by `factor` about their centres, which stay where they are: what
+    // the zoom keys and the menu do. Keeps to ViewLimits; does nothing without data or during a
+    // drag.
+    void ZoomCentred(double factor);
+    // Shows the view before or after the one shown in the history; the one shown is kept first
+    // when it is not there yet.
+    void GoBack();
+    void GoForward();
+    // What the readout's keys do: shows the readout at sampled x `x`, moving the view sideways
+    // to show it; nothing without an x or during a drag.
+    void ShowSample(std::optional<double> x);
     // Shows these ranges, with the automatic scale off, brought within ViewLimits (a width that
     // has to change keeps the anchor's data point, else the centre, in place) and then, if
     // given, shifts them so that the anchor's data point lies at its pixel. Every zoom and pan
@@ -118,6 +147,18 @@ private:
     QPointF DataAt(QPointF pixel) const;
     void Zoom(QPointF from, QPointF to);
     void PanTo(QPointF position);
+    // The view now, as the history keeps it.
+    struct View {
+        bool automatic = true;
+        QCPRange x;
+        QCPRange y;
+        bool operator==(const View& other) const;
+    };
+    View Shown() const;
+    // Keeps the view shown as the history's newest, unless it is the one there; `wheel`: in place
+    // of the one there if that came from the wheel too.
+    void Remember(bool wheel = false);
+    void Show(const View& view);
     // The ranges moved inside ViewLimits::Outermost() where a shift has taken them out.
     void KeepInside();
     // The ranges moved so that the anchor holds in the layout they give: tick labels of another
@@ -139,6 +180,9 @@ private:
     std::optional<QPointF> m_rightPress;
     // Watches the application's keys for Esc while a drag is in progress; none otherwise.
     std::unique_ptr<QObject> m_escapeFilter;
+    std::vector<View> m_views{View{}}; // oldest first
+    std::size_t m_viewAt = 0;          // the one shown, or shown last
+    bool m_wheeled = false;            // it came from the wheel
 };
 
 } // namespace toolkit

@@ -32,6 +32,10 @@ QList<QKeySequence> KeysOf(ChartMenu::Command command, const ChartShortcuts& sho
         return {QKeySequence(Qt::CTRL | Qt::Key_Minus)};
     case Command::ResetView:
         return {QKeySequence(Qt::CTRL | Qt::Key_0)};
+    case Command::PreviousView:
+        return {QKeySequence(Qt::ALT | Qt::Key_Left)};
+    case Command::NextView:
+        return {QKeySequence(Qt::ALT | Qt::Key_Right)};
     case Command::TangentLine:
         return {};
     }
@@ -81,6 +85,8 @@ ChartMenu::ChartMenu(ChartPlot& chart, ChartInteraction& interaction, ChartShort
     AddAction(Command::ZoomIn, tr("Zoom &in"));
     AddAction(Command::ZoomOut, tr("Zoom &out"));
     AddAction(Command::ResetView, tr("&Reset view"));
+    AddAction(Command::PreviousView, tr("&Previous view"));
+    AddAction(Command::NextView, tr("&Next view"));
     QAction* tangent = AddAction(Command::TangentLine, tr("&Tangent line"));
     tangent->setCheckable(true);
     interaction.Tangent()->SetShown(ExportMemory::TangentShown());
@@ -114,8 +120,9 @@ void ChartMenu::Popup(QPoint position) {
         m_menu->addActions(
             {Action(Command::Copy), Action(Command::Save), Action(Command::ExportSamples)});
         m_menu->addSeparator();
-        m_menu->addActions(
-            {Action(Command::ZoomIn), Action(Command::ZoomOut), Action(Command::ResetView)});
+        m_menu->addActions({Action(Command::ZoomIn), Action(Command::ZoomOut),
+                            Action(Command::ResetView), Action(Command::PreviousView),
+                            Action(Command::NextView)});
         // Hidden with its item where the chart has no tangent: a trailing separator collapses.
         m_menu->addSeparator();
         m_menu->addAction(Action(Command::TangentLine));
@@ -139,6 +146,8 @@ void ChartMenu::UpdateActions() {
     Action(Command::ZoomIn)->setEnabled(data);
     Action(Command::ZoomOut)->setEnabled(data);
     Action(Command::ResetView)->setEnabled(!m_chart.AutomaticAxes());
+    Action(Command::PreviousView)->setEnabled(m_interaction.CanGoBack());
+    Action(Command::NextView)->setEnabled(m_interaction.CanGoForward());
     Action(Command::ExportSamples)->setEnabled(m_shortcuts.CanExportSamples());
     const TangentLine& tangent = *m_interaction.Tangent();
     Action(Command::TangentLine)
@@ -162,7 +171,6 @@ QAction* ChartMenu::AddAction(Command command, const QString& text) {
 
 void ChartMenu::Trigger(Command command) {
     ChartInteraction& interaction = m_interaction;
-    const QPointF centre = QRectF(m_chart.PlotArea()).center();
     switch (command) {
     case Command::Copy:
         m_shortcuts.CopyToClipboard();
@@ -174,13 +182,19 @@ void ChartMenu::Trigger(Command command) {
         m_shortcuts.ExportSamples();
         break;
     case Command::ZoomIn:
-        interaction.ZoomAbout(centre, ChartInteraction::kWheelZoom);
+        interaction.ZoomCentred(ChartInteraction::kWheelZoom);
         break;
     case Command::ZoomOut:
-        interaction.ZoomAbout(centre, 1 / ChartInteraction::kWheelZoom);
+        interaction.ZoomCentred(1 / ChartInteraction::kWheelZoom);
         break;
     case Command::ResetView:
         interaction.RestoreScale();
+        break;
+    case Command::PreviousView:
+        interaction.GoBack();
+        break;
+    case Command::NextView:
+        interaction.GoForward();
         break;
     case Command::TangentLine: {
         const bool shown = Action(Command::TangentLine)->isChecked();
@@ -189,6 +203,7 @@ void ChartMenu::Trigger(Command command) {
         break;
     }
     }
+    UpdateActions(); // the keys of the commands that make sense now
 }
 
 } // namespace toolkit

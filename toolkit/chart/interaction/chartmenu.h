@@ -8,6 +8,8 @@
 //     Zoom in                  Ctrl+=  (also Ctrl++)
 //     Zoom out                 Ctrl+-
 //     Reset view               Ctrl+0
+//     Previous view            Alt+Left
+//     Next view                Alt+Right
 //     ---
 //     [x] Tangent line
 //
@@ -17,10 +19,11 @@
 // chart never takes the focus; the focus stays where it was, and returns there when the menu
 // closes.
 //
-// Zoom in and out scale both axes about the plot's centre by one wheel notch, through the same
-// path as the wheel. A command that would do nothing is disabled, not hidden, so that the menu
-// keeps its shape: zooming before the chart has any data (its axes have no range yet), resetting
-// while the axes already follow the data, and exporting samples before there are any, or when
+// Zoom in and out scale both axes about their centres by as much as one wheel notch does; Previous
+// and Next view step through the views made (ChartInteraction::GoBack, GoForward). A command that
+// would do nothing is disabled, not hidden, so that the menu keeps its shape: zooming before the
+// chart has any data (its axes have no range yet), resetting while the axes already follow the
+// data, stepping where there is no view to step to, exporting samples before there are any, or when
 // the program has given no writer for them. Copying and saving the picture are always there:
 // the chart's title and legend make a picture even before any point.
 //
@@ -47,8 +50,18 @@ class ChartMenu : public QObject {
     Q_OBJECT
 
 public:
-    enum class Command { Copy, Save, ExportSamples, ZoomIn, ZoomOut, ResetView, TangentLine };
-    static constexpr int kCommands = 7;
+    enum class Command {
+        Copy,
+        Save,
+        ExportSamples,
+        ZoomIn,
+        ZoomOut,
+        ResetView,
+        PreviousView,
+        NextView,
+        TangentLine
+    };
+    static constexpr int kCommands = 9;
 
     // The menu and keys of `chart`, which owns them, for the commands of `interaction` and
     // `shortcuts`.

@@ -69,31 +69,15 @@ ChartReadout::ChartReadout(ChartPlot& chart)
 }
 
 std::optional<ChartReadout::Reading> ChartReadout::Current() const {
-    if (!m_pointer || !m_chart.HasData() || !m_chart.PlotArea().contains(m_pointer->toPoint())) {
-        return std::nullopt;
-    }
     const TLineSeries* reference = ReferenceSeries();
-    if (reference == nullptr) {
+    if ((!m_pointer && !m_sample) || !m_chart.HasData() || reference == nullptr) {
         return std::nullopt;
     }
-    const QCPAxis& xAxis = *m_chart.xAxis;
-    const PointStore& points = reference->Points();
-    const PointStore::Positions span = points.FiniteX();
-    Reading reading;
-    reading.x = NearestByPixel(points, xAxis, m_pointer->x());
-    if (!xAxis.range().contains(reading.x)) {
+    const std::optional<double> x = m_sample ? m_sample : PointedX(reference->Points());
+    if (!x || m_chart.PlotArea().isEmpty() || !m_chart.xAxis->range().contains(*x)) {
         return std::nullopt; // zoomed or panned away from every sample
     }
-    if (std::abs(xAxis.coordToPixel(reading.x) - m_pointer->x()) > kReach) {
-        return std::nullopt; // between samples that lie far apart
-    }
-    // Half a pixel either way: the pixel of the first or last sample is still on the data.
-    const double first = xAxis.coordToPixel(points.X(span.first));
-    const double last = xAxis.coordToPixel(points.X(span.last - 1));
-    if (m_pointer->x() < std::min(first, last) - 0.5 ||
-        m_pointer->x() > std::max(first, last) + 0.5) {
-        return std::nullopt; // beyond the data
-    }
+    Reading reading{*x, {}};
     for (int i = 0; i < m_chart.SeriesCount(); ++i) {
         const TLineSeries& series = *m_chart.Series(i);
         if (Shows(series)) {
@@ -103,12 +87,64 @@ std::optional<ChartReadout::Reading> ChartReadout::Current() const {
     return reading;
 }
 
+std::optional<double> ChartReadout::PointedX(const PointStore& points) const {
+    const QCPAxis& xAxis = *m_chart.xAxis;
+    if (!m_chart.PlotArea().contains(m_pointer->toPoint())) {
+        return std::nullopt;
+    }
+    const double x = NearestByPixel(points, xAxis, m_pointer->x());
+    if (std::abs(xAxis.coordToPixel(x) - m_pointer->x()) > kReach) {
+        return std::nullopt; // between samples that lie far apart
+    }
+    // Half a pixel either way: the pixel of the first or last sample is still on the data.
+    const PointStore::Positions span = points.FiniteX();
+    const double first = xAxis.coordToPixel(points.X(span.first));
+    const double last = xAxis.coordToPixel(points.X(span.last - 1));
+    if (m_pointer->x() < std::min(first, last) - 0.5 ||
+        m_pointer->x() > std::max(first, last) + 0.5) {
+        return std::nullopt; // beyond the data
+    }
+    return x;
+}
+
+std::optional<double> ChartReadout::SampleAfter(int steps) const {
+    const TLineSeries* reference = ReferenceSeries();
+    if (reference == nullptr) {
+        return std::nullopt;
+    }
+    const PointStore& points = reference->Points();
+    const auto reading = Current();
+    if (!reading) {
+        const double middle = m_chart.xAxis->range().center();
+        return ValueAt(*reference, middle).x;
+    }
+    const PointStore::Positions span = points.FiniteX();
+    double x = reading->x;
+    for (int step = 0; step < std::abs(steps); ++step) {
+        const int next = steps > 0 ? points.UpperBound(x) : points.LowerBound(x) - 1;
+        if (next < span.first || next >= span.last) {
+            break;
+        }
+        x = points.X(next);
+    }
+    return x;
+}
+
+std::optional<double> ChartReadout::EndSample(bool last) const {
+    const TLineSeries* reference = ReferenceSeries();
+    if (reference == nullptr) {
+        return std::nullopt;
+    }
+    const PointStore::Positions span = reference->Points().FiniteX();
+    return reference->Points().X(last ? span.last - 1 : span.first);
+}
+
 QRect ChartReadout::Box() const {
     const auto reading = Current();
     if (!reading) {
         return {};
     }
-    return BoxFor(RowsOf(*reading), qRound(m_chart.xAxis->coordToPixel(reading->x)));
+    return BoxFor(*reading, RowsOf(*reading));
 }
 
 QStringList ChartReadout::Rows() const {
@@ -124,12 +160,26 @@ QStringList ChartReadout::Rows() const {
 void ChartReadout::SetPointer(QPointF position) {
     const bool wasShown = Current().has_value();
     m_pointer = position;
+    m_sample.reset();
     Redraw(wasShown);
 }
 
 void ChartReadout::ClearPointer() {
     const bool wasShown = Current().has_value();
     m_pointer.reset();
+    Redraw(wasShown);
+}
+
+void ChartReadout::SetSample(double x) {
+    const bool wasShown = Current().has_value();
+    m_sample = x;
+    Redraw(wasShown);
+}
+
+void ChartReadout::Clear() {
+    const bool wasShown = Current().has_value();
+    m_pointer.reset();
+    m_sample.reset();
     Redraw(wasShown);
 }
 
@@ -155,7 +205,7 @@ void ChartReadout::draw(QCPPainter* painter) {
     painter->QPainter::drawLine(QLine(lineX, area.top(), lineX, area.bottom()));
     DrawDots(*painter, *reading);
     const std::vector<Row> rows = RowsOf(*reading);
-    DrawBox(*painter, rows, BoxFor(rows, lineX));
+    DrawBox(*painter, rows, BoxFor(*reading, rows));
     painter->restore();
 }
 
@@ -179,7 +229,8 @@ std::vector<ChartReadout::Row> ChartReadout::RowsOf(const Reading& reading) cons
     return rows;
 }
 
-QRect ChartReadout::BoxFor(const std::vector<Row>& rows, int lineX) const {
+QRect ChartReadout::BoxFor(const Reading& reading, const std::vector<Row>& rows) const {
+    const int lineX = qRound(m_chart.xAxis->coordToPixel(reading.x));
     const QFontMetrics metrics(Font());
     int textWidth = 0;
     for (const Row& row : rows) {
@@ -192,16 +243,21 @@ QRect ChartReadout::BoxFor(const std::vector<Row>& rows, int lineX) const {
                      2 + 2 * kPadY + rowCount * metrics.height() + (rowCount - 1) * kRowSpacing +
                          kShadow);
     const QRect inside = m_chart.PlotArea().adjusted(1, 1, -1, -1);
-    // Right of the line and below the pointer where it fits, else on the other side; never
-    // past the plot area's frame.
+    // Right of the line and below the pointer (or the first dot, for the keys) where it fits,
+    // else on the other side; never past the plot area's frame.
     int left = lineX + kGap;
     if (left + size.width() > inside.right() + 1) {
         left = lineX - kGap - size.width();
     }
-    const int pointerY = qRound(m_pointer->y());
-    int top = pointerY + kGap;
+    double pointerY = m_pointer ? m_pointer->y() : inside.center().y();
+    if (m_sample) {
+        const double dot = m_chart.yAxis->coordToPixel(reading.values.front().y);
+        pointerY = std::isfinite(dot) ? std::clamp<double>(dot, inside.top(), inside.bottom())
+                                      : inside.center().y();
+    }
+    int top = qRound(pointerY) + kGap;
     if (top + size.height() > inside.bottom() + 1) {
-        top = pointerY - kGap - size.height();
+        top = qRound(pointerY) - kGap - size.height();
     }
     left = std::max(std::min(left, inside.right() + 1 - size.width()), inside.left());
     top = std::max(std::min(top, inside.bottom() + 1 - size.height()), inside.top());

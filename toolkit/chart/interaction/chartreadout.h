@@ -7,6 +7,9 @@
 // digits. It reads only what is there: with no sample within kReach pixels of the pointer (in
 // x), or with the pointer beyond the first or last sample of that series, it shows nothing.
 //
+// The keys can put it at a sample instead (SetSample), where it stays, beside the dot of the
+// first series, until the pointer moves over the plot or Clear() hides it.
+//
 // A series that has no point at exactly that x shows the point at its own nearest x; where
 // several points share an x, the first of them is shown. The readout lives on the chart's overlay
 // layer: following the pointer redraws that layer alone, never the series or the axes. It is
@@ -26,6 +29,7 @@
 namespace toolkit {
 
 class ChartPlot;
+class PointStore;
 class TLineSeries;
 
 class ChartReadout : public OverlayPart {
@@ -50,10 +54,18 @@ public:
     // getters:
     // The pointer position the readout follows, in chart pixels; nothing once it has left.
     std::optional<QPointF> Pointer() const { return m_pointer; }
-    // The reading for the pointer where it is now: nothing while the pointer is away from the
-    // plot area, while no active series has a point with a finite x, when the nearest one lies
-    // outside the visible x range or more than kReach pixels across from the pointer, or when the
-    // pointer is beyond that series' first or last sample.
+    // The sampled x the keys have put the readout at; nothing while it follows the pointer.
+    std::optional<double> Sample() const { return m_sample; }
+    // The sampled x (of the first active series with points) `steps` distinct x values right of
+    // the one the readout shows, left for negative steps, stopping at the first and last; while
+    // it shows none, the one nearest the middle of the visible x range. Nothing without points.
+    std::optional<double> SampleAfter(int steps) const;
+    // The first or last sampled x of that series.
+    std::optional<double> EndSample(bool last) const;
+    // The reading at Sample() when it is visible, else for the pointer where it is now: nothing
+    // while the pointer is away from the plot area, while no active series has a point with a
+    // finite x, when the nearest one lies outside the visible x range or more than kReach pixels
+    // across from the pointer, or when the pointer is beyond that series' first or last sample.
     std::optional<Reading> Current() const;
     bool Empty() const override { return !Current().has_value(); }
     // Where the box of Current() is drawn, shadow included, in chart pixels: beside the line,
@@ -70,8 +82,12 @@ public:
     // Follows the pointer at `position` (chart pixels); redraws the overlay when that may change
     // what is shown.
     void SetPointer(QPointF position);
-    // The pointer has left: hides the readout.
+    // The pointer has left: hides the readout that follows it.
     void ClearPointer();
+    // Shows the readout at sampled x `x`, whatever the pointer does.
+    void SetSample(double x);
+    // Hides the readout, whether it follows the pointer or the keys.
+    void Clear();
     // Redraws the overlay if the readout is shown: for new points that left the axes as they were
     // and so redrew the series alone.
     void Refresh();
@@ -93,8 +109,10 @@ private:
     };
 
     const TLineSeries* ReferenceSeries() const;
+    // The sampled x of `points` the pointer reads, as Current() describes.
+    std::optional<double> PointedX(const PointStore& points) const;
     std::vector<Row> RowsOf(const Reading& reading) const;
-    QRect BoxFor(const std::vector<Row>& rows, int lineX) const;
+    QRect BoxFor(const Reading& reading, const std::vector<Row>& rows) const;
     QFont Font() const;
     void DrawDots(QCPPainter& painter, const Reading& reading) const;
     void DrawBox(QCPPainter& painter, const std::vector<Row>& rows, const QRect& box) const;
@@ -103,6 +121,7 @@ private:
 
     ChartPlot& m_chart;
     std::optional<QPointF> m_pointer;
+    std::optional<double> m_sample;
 };
 
 } // namespace toolkit

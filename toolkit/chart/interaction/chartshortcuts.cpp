@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QToolTip>
@@ -22,6 +23,8 @@ namespace {
 
 // How long the tip after a copy stays, in milliseconds.
 constexpr int kCopiedTipTime = 1500;
+// What a tip adds to its text's width on either side, and more, in pixels.
+constexpr int kTipPadding = 8;
 
 QString FilterOf(ExportFormat format) {
     return DialogFilter(InfoOf(format));
@@ -241,9 +244,14 @@ void ChartShortcuts::ShowError(const QString& message) const {
 }
 
 void ChartShortcuts::ShowCopied() const {
+    // Centred over the plot, clear of the legend beside it in any language: Qt puts the tip's
+    // left edge a little right of the point given, as it would below a pointer there.
+    const QString text = tr("Chart copied to the clipboard");
     const QRect plot = m_chart.PlotArea();
-    const QPoint at = m_chart.mapToGlobal(QPoint(plot.center().x(), plot.top()));
-    QToolTip::showText(at, tr("Chart copied to the clipboard"), &m_chart, QRect(), kCopiedTipTime);
+    const int half = QFontMetrics(QToolTip::font()).horizontalAdvance(text) / 2 + kTipPadding;
+    const int left = std::max(plot.left(), plot.center().x() - half);
+    QToolTip::showText(m_chart.mapToGlobal(QPoint(left, plot.top())), text, &m_chart, QRect(),
+                       kCopiedTipTime);
 }
 
 } // namespace toolkit

@@ -4,6 +4,7 @@
 #include "toolkit/base/qtcolour.h"
 #include "toolkit/chart/plot/tlineseries.h"
 #include "toolkit/chart/render/plainticker.h"
+#include "toolkit/chart/render/tickoffsets.h"
 #include "toolkit/chart/settings/chartfont.h"
 
 #include <QCoreApplication>
@@ -236,6 +237,12 @@ void ChartPlot::draw(QCPPainter* painter) {
 }
 
 void ChartPlot::updateLayout() {
+    // Until the chart has been shown and idle, or a series holds a point, the series layer shares
+    // the buffer below it: a start-up makes and clears one megabyte fewer. The full replot this
+    // runs in sets up QCustomPlot's buffers for the mode.
+    const bool anyPoints = std::any_of(m_series.cbegin(), m_series.cend(),
+                                       [](const TLineSeries* s) { return !s->Points().Empty(); });
+    m_seriesLayer->setMode(anyPoints || m_prepared ? QCPLayer::lmBuffered : QCPLayer::lmLogical);
     // A chart that has never been shown has had no resize event: its viewport is still
     // QCustomPlot's first guess, and the layout would be made at that size.
     if (!m_drawingElsewhere && viewport() != rect()) {
@@ -282,6 +289,10 @@ void ChartPlot::LayOut() {
         }
         QCustomPlot::updateLayout();
     }
+    if (m_tickOffsets->Show(m_hasData)) {
+        QCustomPlot::updateLayout();
+    }
+    m_tickOffsets->Place();
 }
 
 bool ChartPlot::LegendFits() const {
@@ -334,15 +345,19 @@ void ChartPlot::changeEvent(QEvent* event) {
 void ChartPlot::paintEvent(QPaintEvent* event) {
     QCustomPlot::paintEvent(event);
     if (!m_painted) {
-        // The empty chart shows no tick labels: their font's glyphs are rasterised and its
-        // shaping set up while the window waits for its first input, not in the first frame
-        // that has labels to draw.
         m_painted = true;
-        QTimer::singleShot(0, this, &ChartPlot::WarmUpTickText);
+        QTimer::singleShot(0, this, &ChartPlot::PrepareForData);
     }
 }
 
-void ChartPlot::WarmUpTickText() const {
+void ChartPlot::PrepareForData() {
+    // While the window waits for its first input, the series layer gets its buffer, and the tick
+    // labels' glyphs are rasterised and their shaping set up in their font (the empty chart
+    // shows no labels): the first frame with data need do neither.
+    m_prepared = true;
+    if (m_seriesLayer->mode() != QCPLayer::lmBuffered) {
+        replot();
+    }
     QImage scratch(QSize(64, 16) * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
     scratch.setDevicePixelRatio(devicePixelRatio());
     scratch.fill(Qt::transparent);
@@ -384,10 +399,9 @@ void ChartPlot::BuildLayout() {
 
     // Above the axes (the series may draw over the frame at their extremes) and the legend, which
     // lies beside the plot area the series are clipped to; below the overlay. A buffer of its own
-    // lets added points redraw the series alone.
+    // (see updateLayout()) lets added points redraw the series alone.
     addLayer(QStringLiteral("series"), layer(QStringLiteral("legend")), limAbove);
     m_seriesLayer = layer(QStringLiteral("series"));
-    m_seriesLayer->setMode(QCPLayer::lmBuffered);
     m_legend->setLayer(QStringLiteral("legend"));
 }
 
@@ -413,6 +427,7 @@ void ChartPlot::StyleAxes() {
         axis->grid()->setZeroLinePen(Qt::NoPen);
         axis->grid()->setSubGridVisible(false);
     }
+    m_tickOffsets = std::make_unique<TickOffsets>(*this);
     for (QCPAxis* axis : {xAxis2, yAxis2}) {
         axis->setVisible(true);
         axis->setTicks(false);

@@ -13,8 +13,9 @@
 //
 // Any size works: where the plot area has no room the chart draws what fits (no curve in an empty
 // plot area; the legend only where it fits whole beside a plot area of some width), and tick
-// labels are thinned out until they do not overlap. The chart is laid out for its own size even
-// while it has never been shown.
+// labels are thinned out until they do not overlap; what they leave out in a deep zoom is written
+// once at the axis' end (TickOffsets). The chart is laid out for its own size even while it has
+// never been shown.
 //
 // Drawing never lets an exception through QCustomPlot, which would leave its painters and its
 // replot state behind: the chart's parts hand what they throw to DrawingFailed() and draw on.
@@ -39,6 +40,7 @@
 
 namespace toolkit {
 
+class TickOffsets;
 class TLineSeries;
 
 class ChartPlot : public QCustomPlot {
@@ -168,8 +170,8 @@ private:
     bool LabelsCrowd(const QCPAxis& axis) const;
     // Throws, from a queued call, what DrawingFailed() recorded in the drawing just done.
     void ReportFailureLater();
-    // Draws the characters of tick labels once in their font, off screen.
-    void WarmUpTickText() const;
+    // What the first frame with data would otherwise do first, done once the chart is shown.
+    void PrepareForData();
     void ApplyMargins();
     Ranges DataRanges() const;
     bool RangesCurrent(const Ranges& ranges) const;
@@ -190,6 +192,7 @@ private:
     QCPLayoutGrid* m_legendColumn = nullptr;
     LegendBox* m_legend = nullptr;
     QCPLayer* m_seriesLayer = nullptr;
+    std::unique_ptr<TickOffsets> m_tickOffsets;
 
     int m_tabOrder = 0;
     bool m_view3D = false;
@@ -205,6 +208,7 @@ private:
     bool m_legendRoom = true;        // the legend fits beside the plot area at this size
     bool m_drawingElsewhere = false; // in draw(): laid out for a picture, not for the widget
     bool m_painted = false;          // the widget has shown its first frame
+    bool m_prepared = false;         // and PrepareForData() has run since
     std::exception_ptr m_failure;    // what the drawing in progress threw
 };
 

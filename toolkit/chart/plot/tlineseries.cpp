@@ -192,9 +192,22 @@ void TLineSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const 
     m_chart->DrawGuarded([&] {
         const QRect r = rect.toRect();
         const int y = r.top() + r.height() / 2;
-        painter->setAntialiasing(false);
-        painter->setPen(QPen(ToQColor(m_seriesColor, m_chart->palette()), 1));
-        painter->QPainter::drawLine(QLine(r.left(), y, r.right(), y));
+        const QColor colour = ToQColor(m_seriesColor, m_chart->palette());
+        const QTransform device = painter->deviceTransform();
+        if (device.type() <= QTransform::TxTranslate || device.m22() <= 0) {
+            painter->setAntialiasing(false);
+            painter->setPen(QPen(colour, 1));
+            painter->QPainter::drawLine(QLine(r.left(), y, r.right(), y));
+            return;
+        }
+        // Scaled to device pixels: one logical pixel high rounded to whole device pixels, on whole
+        // device rows, as the curves are drawn; else one sample would come out thicker than
+        // another.
+        const double scale = device.m22();
+        const double top = std::round(y * scale + device.dy());
+        const double rows = std::max(1.0, std::round(scale));
+        painter->fillRect(QRectF(r.left(), (top - device.dy()) / scale, r.width(), rows / scale),
+                          colour);
     });
 }
 

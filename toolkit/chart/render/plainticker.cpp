@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace toolkit {
 namespace {
@@ -21,6 +23,33 @@ int LastDigitOf(double step) {
         --power;
     }
     return power;
+}
+
+// `value` times 10^power, exact where that is a whole multiple of a power of ten: 10^n is exact
+// up to n = 22, and so is k / 10^n rounded.
+double Shifted(double value, int power) {
+    const double unit = std::pow(10.0, std::abs(power));
+    return power >= 0 ? value * unit : value / unit;
+}
+
+// The roundest number in [low, high] (the multiple of the highest power of ten there, nearest the
+// middle), for ticks of one sign with their last digit at the power `lastDigit`, and that power;
+// nothing when zero lies among them.
+std::optional<std::pair<double, int>> Roundest(double low, double high, int lastDigit) {
+    if (!(low > 0 || high < 0)) {
+        return std::nullopt;
+    }
+    constexpr double kSlack = 1e-9; // ticks are multiples of the step give or take a rounding
+    for (int power = static_cast<int>(std::floor(std::log10(std::max(-low, high))));
+         power >= lastDigit; --power) {
+        const double first = std::ceil(Shifted(low, -power) - kSlack);
+        const double last = std::floor(Shifted(high, -power) + kSlack);
+        if (first <= last) {
+            const double middle = std::round(Shifted((low + high) / 2, -power));
+            return std::pair{Shifted(std::clamp(middle, first, last), power), power};
+        }
+    }
+    return std::nullopt;
 }
 
 int Longest(const QVector<QString>& labels) {
@@ -90,7 +119,10 @@ QString PlainTicker::ScientificLabel(double value, int lastDigit) {
     return mantissa + QLatin1Char('e') + QString::number(power);
 }
 
-QVector<QString> PlainTicker::Labels(const QVector<double>& ticks, double step) {
+QVector<QString> PlainTicker::Labels(const QVector<double>& ticks, double step, Offset* offset) {
+    if (offset != nullptr) {
+        *offset = Offset{};
+    }
     QVector<QString> plain;
     QVector<QString> scientific;
     plain.reserve(ticks.size());
@@ -108,10 +140,60 @@ QVector<QString> PlainTicker::Labels(const QVector<double>& ticks, double step) 
         scientific.append(ScientificLabel(value, lastDigit));
     }
     const int plainLength = decimals > kMaxDecimals ? INT_MAX : Longest(plain);
-    if (plainLength <= kPlainLength || plainLength <= Longest(scientific)) {
+    const int shortest = std::min(plainLength, Longest(scientific));
+    if (plainLength <= kPlainLength) {
         return plain;
     }
-    return scientific;
+    if (shortest > kPlainLength && steps && offset != nullptr && ticks.size() >= 2) {
+        if (auto rests = OffsetLabels(ticks, lastDigit, *offset);
+            rests && Longest(*rests) < shortest) {
+            return *rests;
+        }
+        *offset = Offset{};
+    }
+    return plainLength == shortest ? plain : scientific;
+}
+
+std::optional<QVector<QString>> PlainTicker::OffsetLabels(const QVector<double>& ticks,
+                                                          int lastDigit, Offset& offset) {
+    constexpr int kDeepest = -300; // steps of these sizes, and 10^-lastDigit, are doubles
+    if (lastDigit < kDeepest) {
+        return std::nullopt;
+    }
+    // Around zero there is nothing to add, but the power of ten may still be left out.
+    const auto roundest = Roundest(ticks.front(), ticks.back(), lastDigit);
+    const double common = roundest ? roundest->first : 0.0;
+    if (roundest) {
+        const QString plainCommon = Label(common, std::max(0, -roundest->second));
+        const QString shortCommon = ScientificLabel(common, roundest->second);
+        offset.added = (common > 0 ? QStringLiteral("+") : QString()) +
+                       (shortCommon.size() < plainCommon.size() ? shortCommon : plainCommon);
+    }
+    // What each tick adds, in whole units of its last digit: the ticks' rounding errors are those
+    // of their whole value.
+    std::vector<double> units;
+    double largest = 0;
+    for (const double tick : ticks) {
+        units.push_back(std::round(Shifted(tick - common, -lastDigit)));
+        largest = std::max(largest, std::abs(units.back()));
+    }
+    // Written plain, in units of a power of ten where that is long: of the largest's first digit.
+    const auto write = [&](int power) {
+        QVector<QString> labels;
+        for (const double unit : units) {
+            labels.append(Label(Shifted(unit, lastDigit - power), std::max(0, power - lastDigit)));
+        }
+        return labels;
+    };
+    QVector<QString> labels = write(0);
+    if (Longest(labels) > kPlainLength && largest >= 1) {
+        offset.power = lastDigit + static_cast<int>(std::floor(std::log10(largest)));
+        labels = write(offset.power);
+    }
+    if (offset.added.isEmpty() && offset.power == 0) {
+        return std::nullopt; // the ticks as they are
+    }
+    return labels;
 }
 
 double PlainTicker::getTickStep(const QCPRange& range) {
@@ -127,7 +209,7 @@ int PlainTicker::getSubTickCount(double /*tickStep*/) {
 QVector<QString> PlainTicker::createLabelVector(const QVector<double>& ticks,
                                                 const QLocale& /*locale*/, QChar /*formatChar*/,
                                                 int /*precision*/) {
-    return Labels(ticks, m_step);
+    return Labels(ticks, m_step, &m_offset);
 }
 
 } // namespace toolkit
