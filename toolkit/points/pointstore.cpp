@@ -29,14 +29,14 @@
 // lets each later page of the group pass its last point on to the front of the next, O(1) per
 // page since they are rings. When the group's last page is full a new page is added; a group
 // that would exceed kMaxPages splits into two by handing over page pointers, with no copying.
-// Runs of ascending x take two shortcuts: a point at or beyond the last x goes straight into the
-// last page's room, and one whose x is not below the previous Add's is looked for from where
-// that one went (the finger in groupindex.h) rather than from the root.
+// Before searching from the root, an Add tries the place as far on from the previous Add's point
+// as that one was from the point before it (the finger in groupindex.h): the distance at which a
+// sampling run merges into earlier ones, and 1 for a run that goes at the end.
 //
 // Memory. Pages are never resized, moved or freed while the store lives, and they are all the
 // same size: the allocator reuses nothing and leaves no gaps between them, so the resident cost
-// is what the store counts. The only slack is in each group's last page: under 1/17 of a group
-// with at least 16 full pages.
+// is what the store counts. The only slack is in each group's last page: under 1/12 of a group
+// with at least 12 full pages.
 //
 // Every Add first allocates what it may need (a page, a longer page, run or label list, split
 // halves, a bigger tree) without touching the store, then commits with operations that cannot
@@ -70,23 +70,22 @@ void CheckPosition(int pos, int count) {
 
 double PointStore::X(int pos) const {
     CheckPosition(pos, Count());
-    const int g = m_impl->GroupOf(pos);
-    return m_impl->groups[g].X(pos - m_impl->GroupStart(g));
+    const auto [g, off] = m_impl->Locate(pos);
+    return m_impl->groups[g].X(off);
 }
 
 double PointStore::Y(int pos) const {
     CheckPosition(pos, Count());
-    const int g = m_impl->GroupOf(pos);
-    return m_impl->groups[g].Y(pos - m_impl->GroupStart(g));
+    const auto [g, off] = m_impl->Locate(pos);
+    return m_impl->groups[g].Y(off);
 }
 
 std::string_view PointStore::Label(int pos) const {
     CheckPosition(pos, Count());
-    const int g = m_impl->GroupOf(pos);
-    const int off = pos - m_impl->GroupStart(g);
+    const auto [g, off] = m_impl->Locate(pos);
     const Group& grp = m_impl->groups[g];
     const int i = grp.LabelFrom(off);
-    if (i == grp.labelCount || grp.labels[i].offset != off) {
+    if (i == static_cast<int>(grp.labels.size()) || grp.labels[i].offset != off) {
         return {};
     }
     return {grp.labels[i].text.get(), grp.labels[i].length};
@@ -94,9 +93,9 @@ std::string_view PointStore::Label(int pos) const {
 
 TColor PointStore::Colour(int pos) const {
     CheckPosition(pos, Count());
-    const int g = m_impl->GroupOf(pos);
+    const auto [g, off] = m_impl->Locate(pos);
     const Group& grp = m_impl->groups[g];
-    return grp.RunColour(grp.RunAt(pos - m_impl->GroupStart(g)));
+    return grp.runs[grp.RunAt(off)].colour;
 }
 
 double PointStore::MinX() const noexcept {
@@ -114,17 +113,19 @@ double PointStore::MaxX() const noexcept {
 }
 
 bool PointStore::HasFiniteY() const noexcept {
-    return m_impl && m_impl->hasFiniteY;
+    return m_impl && m_impl->tree[1].minGroup >= 0;
 }
 
 double PointStore::MinY() const noexcept {
     assert(HasFiniteY());
-    return HasFiniteY() ? m_impl->minY : std::numeric_limits<double>::quiet_NaN();
+    return HasFiniteY() ? m_impl->groups[m_impl->tree[1].minGroup].minY
+                        : std::numeric_limits<double>::quiet_NaN();
 }
 
 double PointStore::MaxY() const noexcept {
     assert(HasFiniteY());
-    return HasFiniteY() ? m_impl->maxY : std::numeric_limits<double>::quiet_NaN();
+    return HasFiniteY() ? m_impl->groups[m_impl->tree[1].maxGroup].maxY
+                        : std::numeric_limits<double>::quiet_NaN();
 }
 
 int PointStore::LowerBound(double value) const {
@@ -223,7 +224,7 @@ void SummarizeGroup(const Group& g, int start, int from, int to, SummaryBuilder&
             out.AddMax(g.maxY, start + g.maxOffset);
         }
         out.AddFinite(g.nonFinite == 0);
-        out.AddColours(g.colour, g.Uniform());
+        out.AddColours(g.runs[0].colour, g.Uniform());
         return;
     }
     for (int p = from / kPagePoints; p * kPagePoints < to; ++p) {
@@ -232,7 +233,7 @@ void SummarizeGroup(const Group& g, int start, int from, int to, SummaryBuilder&
                       std::min(to - base, g.PageSize(p)), out);
     }
     const int run = g.RunAt(from);
-    out.AddColours(g.RunColour(run), g.RunAt(to - 1) == run);
+    out.AddColours(g.runs[run].colour, g.RunAt(to - 1) == run);
 }
 
 } // namespace
@@ -244,9 +245,9 @@ PointStore::Summary PointStore::Summarize(int first, int last) const {
         return out.summary;
     }
     const Impl& impl = *m_impl;
-    const int gf = impl.GroupOf(first);
-    const int gl = impl.GroupOf(last - 1);
-    const int startF = impl.GroupStart(gf);
+    const auto [gf, offF] = impl.Locate(first);
+    const auto [gl, offL] = impl.Locate(last - 1);
+    const int startF = first - offF;
     if (gf == gl) {
         SummarizeGroup(impl.groups[gf], startF, first - startF, last - startF, out);
         return out.summary;
@@ -263,7 +264,7 @@ PointStore::Summary PointStore::Summarize(int first, int last) const {
         out.AddFinite(mid.allFinite);
         out.AddColours(mid.colour, mid.uniform);
     }
-    const int startL = impl.GroupStart(gl);
+    const int startL = last - 1 - offL;
     SummarizeGroup(impl.groups[gl], startL, 0, last - startL, out);
     return out.summary;
 }
@@ -293,15 +294,6 @@ int PointStore::Add(double x, double y, std::string_view label, TColor colour) {
         throw std::bad_alloc();
     }
 #endif
-    // Most Adds of an ascending run go after the last point, the short way; whatever Insert
-    // must check or place, Appends() refuses.
-    if (m_impl && m_impl->Appends(x, label, colour)) {
-        return m_impl->Append(x, y);
-    }
-    return Insert(x, y, label, colour);
-}
-
-int PointStore::Insert(double x, double y, std::string_view label, TColor colour) {
     if (std::isnan(x)) {
         throw std::invalid_argument("PointStore::Add: x is NaN");
     }
@@ -326,10 +318,11 @@ std::size_t PointStore::MemoryBytes() const noexcept {
     std::size_t bytes =
         sizeof(Impl) + impl.groups.capacity() * sizeof(Group) + impl.tree.capacity() * sizeof(Node);
     for (const Group& g : impl.groups) {
-        bytes += g.pageCount * 2 * kPagePoints * sizeof(double) + g.pageCapacity * sizeof(Page) +
-                 g.runCapacity * sizeof(Run) + g.labelCapacity * sizeof(LabelEntry);
-        for (int i = 0; i < g.labelCount; ++i) {
-            bytes += g.labels[i].length;
+        bytes += g.pages.size() * 2 * kPagePoints * sizeof(double) +
+                 g.pages.capacity() * sizeof(Page) + g.runs.capacity() * sizeof(Run) +
+                 g.labels.capacity() * sizeof(LabelEntry);
+        for (const LabelEntry& label : g.labels) {
+            bytes += label.length;
         }
     }
     return bytes;
@@ -343,9 +336,8 @@ void PointStore::CheckRange(int first, int last) const {
 }
 
 PointStore::Span PointStore::SpanAt(int pos, int limit) const noexcept {
-    const int g = m_impl->GroupOf(pos);
+    const auto [g, off] = m_impl->Locate(pos);
     const Group& grp = m_impl->groups[g];
-    const int off = pos - m_impl->GroupStart(g);
     const int p = off / kPagePoints;
     const Page& page = grp.pages[p];
     const int i = off & kPageMask;
@@ -353,7 +345,7 @@ PointStore::Span PointStore::SpanAt(int pos, int limit) const noexcept {
     const int run = grp.RunAt(off);
     const int count =
         std::min({limit, grp.PageSize(p) - i, kPagePoints - ring, grp.RunEnd(run) - off});
-    return {page.data.get() + 2 * ring, count, grp.RunColour(run)};
+    return {page.data.get() + 2 * ring, count, grp.runs[run].colour};
 }
 
 } // namespace toolkit
