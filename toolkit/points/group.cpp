@@ -12,12 +12,12 @@ namespace toolkit::points {
 namespace {
 
 // Storage for `list` and `more` entries after them, allocated ahead: empty while it has room.
-template <typename T>
-std::vector<T> Room(const std::vector<T>& list, std::size_t more,
-                    std::size_t limit = std::numeric_limits<int>::max()) {
+// (A page list grows from 0 or kMinPages in steps that reach kMaxPages exactly.)
+static_assert(kMinPages % kListStep == 0);
+template <typename T> std::vector<T> Room(const std::vector<T>& list, std::size_t more) {
     std::vector<T> room;
     if (list.size() + more > list.capacity()) {
-        room.reserve(std::min(list.size() + more + kListStep - 1, limit));
+        room.reserve(list.size() + more + kListStep - 1);
     }
     return room;
 }
@@ -116,7 +116,7 @@ InsertStorage PrepareInsert(const Group& g, int off, std::string_view label, TCo
     if (g.Full()) {
         assert(g.PageCount() < kMaxPages);
         s.page.reset(new double[2 * kPagePoints]);
-        s.pages = Room(g.pages, 1, kMaxPages);
+        s.pages = Room(g.pages, 1);
     }
     s.runs = Room(g.runs, s.colour.added);
     if (!label.empty()) {

@@ -33,10 +33,10 @@ int PointStore::Impl::Insert(double x, double y, std::string_view label, TColor 
 }
 
 bool PointStore::Impl::Follow(double x, int& g, int& off, int& start) const noexcept {
-    const int place = finger.pos + finger.step;
-    if (place > count) {
-        return false;
+    if (finger.step > count - finger.pos) {
+        return false; // beyond the last point
     }
+    const int place = finger.pos + finger.step;
     // The group that the place ends or lies in: at the boundary between two groups the point
     // ends the first, as Find places it.
     g = finger.group;

@@ -7,20 +7,17 @@
 #include <cassert>
 #include <climits>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
-#include <vector>
 
 // Layout. Coordinates live in pages of kPagePoints points: one 4 KiB allocation per page, a
 // ring of (x, y) pairs, each page with the extremes of its y. Consecutive pages form a group of
 // kMinPages to kMaxPages pages in which every page but the last is full, so a position inside
 // a group names its page directly. A group also holds the colours of its points as runs of equal
-// colour (nothing while it has one colour), its non-empty labels as a sorted list, and the
+// colour (one while it has one colour), its non-empty labels as a sorted list, and the
 // extremes of its y. The groups sit in one array in position order, with a segment tree over
 // them holding, per node, the points below it, the group holding their smallest and largest
 // finite y, and whether they are all finite and all of one colour.
@@ -194,26 +191,22 @@ bool AllFinite(const Page& p, int from, int to) noexcept {
     return true;
 }
 
-// Offsets [from, to) of page p of `g`, whose first point is at position `start`.
+// Offsets [from, to) of page p of `g`, whose first point is at position `start`: the whole page
+// from its summary, a part of it point by point.
 void SummarizePage(const Group& g, int p, int start, int from, int to, SummaryBuilder& out) {
     const Page& page = g.pages[p];
-    const int count = g.PageSize(p);
-    if (from == 0 && to == count) {
-        const Extremes e = PageExtremes(page, count);
-        if (e.any) {
-            out.AddMin(e.minY, start + e.minOffset);
-            out.AddMax(e.maxY, start + e.maxOffset);
-        }
-        out.AddFinite(page.nonFinite == 0);
-        return;
-    }
+    const bool whole = from == 0 && to == g.PageSize(p);
     Extremes e;
-    e.Take(page, from, to);
+    if (whole) {
+        e = PageExtremes(page, to);
+    } else {
+        e.Take(page, from, to);
+    }
     if (e.any) {
         out.AddMin(e.minY, start + e.minOffset);
         out.AddMax(e.maxY, start + e.maxOffset);
     }
-    out.AddFinite(page.nonFinite == 0 || AllFinite(page, from, to));
+    out.AddFinite(page.nonFinite == 0 || (!whole && AllFinite(page, from, to)));
 }
 
 // Offsets [from, to) of `g`, whose first point is at position `start`.
