@@ -68,38 +68,6 @@ struct Group {
     }
 };
 
-// The last page of the group whose first x is `before`, given that the group's first x is.
-template <typename Before> int PageOf(const Group& g, Before before) {
-    int lo = 1;
-    int hi = g.PageCount();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (before(g.pages[mid].firstX)) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-        }
-    }
-    return lo - 1;
-}
-
-// The first offset of the group whose x is not `before`, given that it lies in page p.
-template <typename Before> int PartitionPage(const Group& g, int p, Before before) {
-    const Page& page = g.pages[p];
-    int first = 1; // the page's first x is `before`
-    int count = g.PageSize(p) - 1;
-    while (count > 0) {
-        const int step = count / 2;
-        if (before(page.X(first + step))) {
-            first += step + 1;
-            count -= step + 1;
-        } else {
-            count = step;
-        }
-    }
-    return p * kPagePoints + first;
-}
-
 // Which of its group's extremes a newly arrived point became.
 struct NewExtremes {
     bool min = false;
@@ -124,8 +92,11 @@ struct InsertStorage {
     std::uint32_t textLength = 0;
 };
 
+// What inserting a point with `label` and colour c at offset `off` of g needs allocated; g is
+// left as it was, also when this throws.
 InsertStorage PrepareInsert(const Group& g, int off, std::string_view label, TColor c);
 
+// Puts (x, y) there with the storage PrepareInsert() gave; returns which extremes of g it became.
 NewExtremes CommitInsert(Group& g, int off, double x, double y, TColor c,
                          InsertStorage& s) noexcept;
 

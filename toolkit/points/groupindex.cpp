@@ -109,17 +109,12 @@ void PointStore::Impl::RebuildTree(std::vector<Node>&& grown) noexcept {
 // before, and the nodes' extreme groups stand.
 void PointStore::Impl::UpdateLeaf(int g, NewExtremes taken) noexcept {
     const Node leaf = Leaf(g);
-    const Group& grp = groups[g];
     tree[leaves + g] = leaf;
     for (int i = (leaves + g) / 2; i >= 1; i /= 2) {
         Node& n = tree[i];
         ++n.count;
-        if (taken.min && (n.minGroup < 0 || grp.minY < groups[n.minGroup].minY)) {
-            n.minGroup = g;
-        }
-        if (taken.max && (n.maxGroup < 0 || grp.maxY > groups[n.maxGroup].maxY)) {
-            n.maxGroup = g;
-        }
+        n.minGroup = taken.min ? Lower(n.minGroup, g) : n.minGroup;
+        n.maxGroup = taken.max ? Higher(n.maxGroup, g) : n.maxGroup;
         n.allFinite = n.allFinite && leaf.allFinite;
         n.uniform = n.uniform && leaf.uniform && leaf.colour == n.colour;
     }
@@ -138,6 +133,14 @@ Node PointStore::Impl::Leaf(int g) const noexcept {
     return n;
 }
 
+int PointStore::Impl::Lower(int a, int b) const noexcept {
+    return b >= 0 && (a < 0 || groups[b].minY < groups[a].minY) ? b : a;
+}
+
+int PointStore::Impl::Higher(int a, int b) const noexcept {
+    return b >= 0 && (a < 0 || groups[b].maxY > groups[a].maxY) ? b : a;
+}
+
 Node PointStore::Impl::Combine(const Node& a, const Node& b) const noexcept {
     if (a.count == 0) {
         return b;
@@ -147,14 +150,8 @@ Node PointStore::Impl::Combine(const Node& a, const Node& b) const noexcept {
     }
     Node n;
     n.count = a.count + b.count;
-    n.minGroup = a.minGroup;
-    if (b.minGroup >= 0 && (a.minGroup < 0 || groups[b.minGroup].minY < groups[a.minGroup].minY)) {
-        n.minGroup = b.minGroup;
-    }
-    n.maxGroup = a.maxGroup;
-    if (b.maxGroup >= 0 && (a.maxGroup < 0 || groups[b.maxGroup].maxY > groups[a.maxGroup].maxY)) {
-        n.maxGroup = b.maxGroup;
-    }
+    n.minGroup = Lower(a.minGroup, b.minGroup);
+    n.maxGroup = Higher(a.maxGroup, b.maxGroup);
     n.colour = a.colour;
     n.allFinite = a.allFinite && b.allFinite;
     n.uniform = a.uniform && b.uniform && a.colour == b.colour;

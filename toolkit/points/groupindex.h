@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ranges>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -71,6 +72,10 @@ struct PointStore::Impl {
     void UpdateLeaf(int g, points::NewExtremes taken) noexcept;
 
     points::Node Leaf(int g) const noexcept;
+    // Of two groups, each -1 for none, the one with the smaller least y (the larger largest y);
+    // the first on a tie.
+    int Lower(int a, int b) const noexcept;
+    int Higher(int a, int b) const noexcept;
     points::Node Combine(const points::Node& a, const points::Node& b) const noexcept;
     points::Node Query(int first, int last) const noexcept; // groups [first, last)
     // The group holding position pos and pos's offset in it.
@@ -78,22 +83,22 @@ struct PointStore::Impl {
     int GroupStart(int g) const noexcept;
 };
 
+// Three binary searches: for the group, the page in it and the offset in that page. The first x
+// of each is `before` where the search looks further on.
 template <typename Before> std::pair<int, int> PointStore::Impl::Find(Before before) const {
-    int lo = 0; // the last group whose first x is `before`
-    int hi = count == 0 ? 0 : static_cast<int>(groups.size());
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (before(groups[mid].firstX)) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-        }
-    }
-    if (lo == 0) {
+    const auto first = [](int from, int to, auto beforeAt) {
+        return *std::ranges::partition_point(std::views::iota(from, to), beforeAt);
+    };
+    const int end = count == 0 ? 0 : static_cast<int>(groups.size());
+    const int g = first(0, end, [&](int i) { return before(groups[i].firstX); }) - 1;
+    if (g < 0) {
         return {0, 0};
     }
-    const points::Group& g = groups[lo - 1];
-    return {lo - 1, PartitionPage(g, PageOf(g, before), before)};
+    const points::Group& grp = groups[g];
+    const int p = first(1, grp.PageCount(), [&](int i) { return before(grp.pages[i].firstX); }) - 1;
+    const points::Page& page = grp.pages[p];
+    return {g, p * points::kPagePoints +
+                   first(1, grp.PageSize(p), [&](int i) { return before(page.X(i)); })};
 }
 
 } // namespace toolkit
