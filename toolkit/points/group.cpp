@@ -31,31 +31,38 @@ template <typename T> void MoveInto(std::vector<T>& list, std::vector<T>& room) 
 }
 
 ColourEdit PlanColour(const Group& g, int off, TColor c) {
-    if (g.size == 0) {
-        return {1, 0};
-    }
-    if (g.Uniform() && g.runs[0].colour == c) {
+    if (g.size == 0 || (g.Uniform() && g.colour == c)) {
         return {0, 0};
     }
     if (off > 0) {
         const int p = g.RunAt(off - 1);
-        if (g.runs[p].colour == c) {
+        if (g.RunColour(p) == c) {
             return {0, p}; // the point joins the run before it
         }
     }
     if (off == g.size) {
-        return {1, static_cast<int>(g.runs.size())};
+        return {1, std::max(static_cast<int>(g.runs.size()), 1)};
     }
     const int r = g.RunAt(off);
-    if (g.runs[r].start != off) {
+    if (g.RunStart(r) != off) {
         return {2, r + 1}; // inside run r: it is cut in two around the new point
     }
-    return g.runs[r].colour == c ? ColourEdit{0, r} : ColourEdit{1, r};
+    return g.RunColour(r) == c ? ColourEdit{0, r} : ColourEdit{1, r};
 }
 
 void CommitColour(Group& g, int off, TColor c, InsertStorage& s) noexcept {
     const ColourEdit e = s.colour;
+    if (g.size == 0) {
+        g.colour = c;
+        return;
+    }
+    if (g.Uniform() && e.added == 0) {
+        return;
+    }
     MoveInto(g.runs, s.runs);
+    if (g.Uniform()) {
+        g.runs.push_back({0, g.colour});
+    }
     for (auto r = g.runs.begin() + e.index + (e.added == 0 ? 1 : 0); r < g.runs.end(); ++r) {
         ++r->start; // these runs lie after the new point
     }
@@ -66,6 +73,7 @@ void CommitColour(Group& g, int off, TColor c, InsertStorage& s) noexcept {
             g.runs.insert(at + 1, {static_cast<std::uint16_t>(off + 1), at[-1].colour});
         }
     }
+    g.colour = g.runs[0].colour;
 }
 
 void CommitLabel(Group& g, int off, InsertStorage& s) noexcept {
@@ -118,7 +126,9 @@ InsertStorage PrepareInsert(const Group& g, int off, std::string_view label, TCo
         s.page.reset(new double[2 * kPagePoints]);
         s.pages = Room(g.pages, 1);
     }
-    s.runs = Room(g.runs, s.colour.added);
+    if (s.colour.added > 0) {
+        s.runs = Room(g.runs, s.colour.added + (g.Uniform() ? 1 : 0));
+    }
     if (!label.empty()) {
         if (label.size() > std::numeric_limits<std::uint32_t>::max()) {
             throw std::length_error("PointStore::Add: label too long");
@@ -193,10 +203,13 @@ Group CopyPart(const Group& src, int from, int to, int pageCapacity) {
     h.firstX = h.pages[0].firstX;
     const int r0 = src.RunAt(first);
     const int r1 = src.RunAt(last - 1);
-    h.runs.reserve(r1 - r0 + 1);
-    for (int r = r0; r <= r1; ++r) {
-        h.runs.push_back({static_cast<std::uint16_t>(std::max(src.runs[r].start - first, 0)),
-                          src.runs[r].colour});
+    h.colour = src.RunColour(r0);
+    if (r1 > r0) {
+        h.runs.reserve(r1 - r0 + 1);
+        for (int r = r0; r <= r1; ++r) {
+            h.runs.push_back({static_cast<std::uint16_t>(std::max(src.runs[r].start - first, 0)),
+                              src.runs[r].colour});
+        }
     }
     const int l0 = src.LabelFrom(first);
     const int l1 = src.LabelFrom(last);

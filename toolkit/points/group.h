@@ -30,7 +30,7 @@ struct LabelEntry {
 
 struct Group {
     std::vector<Page> pages;
-    std::vector<Run> runs;          // the first starts at 0; none while the group is empty
+    std::vector<Run> runs;          // colour runs while there are two or more
     std::vector<LabelEntry> labels; // the non-empty ones, sorted by offset
     double firstX = 0;
     double minY = 0; // smallest and largest finite y, valid while HasFinite()
@@ -39,6 +39,7 @@ struct Group {
     std::uint16_t minOffset = 0;
     std::uint16_t maxOffset = 0;
     std::uint16_t nonFinite = 0; // points whose y is NaN or infinite
+    TColor colour = 0;           // colour of the first point
 
     int PageCount() const noexcept { return static_cast<int>(pages.size()); }
     bool Full() const noexcept { return size == PageCount() * kPagePoints; }
@@ -49,13 +50,19 @@ struct Group {
     double X(int offset) const noexcept { return PageOf(offset).X(offset & kPageMask); }
     double Y(int offset) const noexcept { return PageOf(offset).Y(offset & kPageMask); }
     bool HasFinite() const noexcept { return nonFinite < size; }
-    bool Uniform() const noexcept { return runs.size() == 1; }
+    // While every point has `colour`, there is one run, kept in no list.
+    bool Uniform() const noexcept { return runs.empty(); }
+    int RunStart(int r) const noexcept { return Uniform() ? 0 : runs[r].start; }
+    TColor RunColour(int r) const noexcept { return Uniform() ? colour : runs[r].colour; }
     int RunEnd(int r) const noexcept {
         return r + 1 < static_cast<int>(runs.size()) ? runs[r + 1].start : size;
     }
 
     // The run holding `offset`.
     int RunAt(int offset) const noexcept {
+        if (Uniform()) {
+            return 0;
+        }
         const auto it = std::upper_bound(runs.begin(), runs.end(), offset,
                                          [](int o, const Run& r) { return o < r.start; });
         return static_cast<int>(it - runs.begin()) - 1;

@@ -124,12 +124,10 @@ Node PointStore::Impl::Leaf(int g) const noexcept {
     const Group& grp = groups[g];
     Node n;
     n.count = grp.size;
-    if (grp.size > 0) {
-        n.minGroup = n.maxGroup = grp.HasFinite() ? g : -1;
-        n.colour = grp.runs[0].colour;
-        n.allFinite = grp.nonFinite == 0;
-        n.uniform = grp.Uniform();
-    }
+    n.minGroup = n.maxGroup = grp.HasFinite() ? g : -1;
+    n.colour = grp.colour;
+    n.allFinite = grp.nonFinite == 0;
+    n.uniform = grp.Uniform();
     return n;
 }
 

@@ -17,6 +17,7 @@ namespace toolkit::points {
 // 128 points of one page, and the page's own extremes let Summarize() skip whole pages.
 constexpr int kPagePoints = 256;
 constexpr int kPageMask = kPagePoints - 1;
+static_assert(kPagePoints == 256); // ring indices are bytes that wrap round
 // A group's pages but the last are full; with at least 12 of them the last page's unused part
 // stays under 1/12 of the group. Up to 24 bounds the pages a point passes on through: an insert
 // hands a point on through the full pages after its own, so smaller groups insert faster, and
@@ -128,7 +129,7 @@ inline Extremes PageExtremes(const Page& p, int count) noexcept {
             std::memmove(ring + 2 * to, ring + 2 * from, n * 2 * sizeof(double));
             start += n;
         }
-        --p.head; // wraps round the ring: kPagePoints is the byte's range
+        --p.head;
         return;
     }
     for (int end = count; end > i;) { // pairs [i, count) one place towards the back

@@ -17,7 +17,7 @@
 // ring of (x, y) pairs, each page with the extremes of its y. Consecutive pages form a group of
 // kMinPages to kMaxPages pages in which every page but the last is full, so a position inside
 // a group names its page directly. A group also holds the colours of its points as runs of equal
-// colour (one while it has one colour), its non-empty labels as a sorted list, and the
+// colour (nothing while it has one colour), its non-empty labels as a sorted list, and the
 // extremes of its y. The groups sit in one array in position order, with a segment tree over
 // them holding, per node, the points below it, the group holding their smallest and largest
 // finite y, and whether they are all finite and all of one colour.
@@ -92,7 +92,7 @@ TColor PointStore::Colour(int pos) const {
     CheckPosition(pos, Count());
     const auto [g, off] = m_impl->Locate(pos);
     const Group& grp = m_impl->groups[g];
-    return grp.runs[grp.RunAt(off)].colour;
+    return grp.RunColour(grp.RunAt(off));
 }
 
 double PointStore::MinX() const noexcept {
@@ -217,7 +217,7 @@ void SummarizeGroup(const Group& g, int start, int from, int to, SummaryBuilder&
             out.AddMax(g.maxY, start + g.maxOffset);
         }
         out.AddFinite(g.nonFinite == 0);
-        out.AddColours(g.runs[0].colour, g.Uniform());
+        out.AddColours(g.colour, g.Uniform());
         return;
     }
     for (int p = from / kPagePoints; p * kPagePoints < to; ++p) {
@@ -226,7 +226,7 @@ void SummarizeGroup(const Group& g, int start, int from, int to, SummaryBuilder&
                       std::min(to - base, g.PageSize(p)), out);
     }
     const int run = g.RunAt(from);
-    out.AddColours(g.runs[run].colour, g.RunAt(to - 1) == run);
+    out.AddColours(g.RunColour(run), g.RunAt(to - 1) == run);
 }
 
 } // namespace
@@ -338,7 +338,7 @@ PointStore::Span PointStore::SpanAt(int pos, int limit) const noexcept {
     const int run = grp.RunAt(off);
     const int count =
         std::min({limit, grp.PageSize(p) - i, kPagePoints - ring, grp.RunEnd(run) - off});
-    return {page.data.get() + 2 * ring, count, grp.runs[run].colour};
+    return {page.data.get() + 2 * ring, count, grp.RunColour(run)};
 }
 
 } // namespace toolkit
