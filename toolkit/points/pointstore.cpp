@@ -31,9 +31,9 @@
 // sampling run merges into earlier ones, and 1 for a run that goes at the end.
 //
 // Memory. Pages are never resized, moved or freed while the store lives, and they are all the
-// same size: the allocator reuses nothing and leaves no gaps between them, so the resident cost
-// is what the store counts. The only slack is in each group's last page: under 1/12 of a group
-// with at least 12 full pages.
+// same size: the allocator leaves no gaps between them, so the resident cost stays near what the
+// store counts (the small lists freed as they grow leave the only holes). The only slack is in each
+// group's last page: under 1/12 of a group with at least 12 full pages.
 //
 // Every Add first allocates what it may need (a page, a longer page, run or label list, split
 // halves, a bigger tree) without touching the store, then commits with operations that cannot
