@@ -8,16 +8,25 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSvgGenerator>
 
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <new>
+#include <utility>
+
 namespace toolkit {
 namespace {
 
 constexpr double kMetresPerInch = 0.0254;
+// What an encoder needs beyond its image and output: its compression tables and row buffers.
+constexpr std::size_t kEncoderRoom = std::size_t{2} << 20;
 
 QString UnknownExtension(const QString& path) {
     const QString suffix = QFileInfo(path).suffix();
@@ -52,8 +61,12 @@ public:
         : m_plot(plot)
         , m_moved(drawn != plot.size()) {}
     ~LayoutRestorer() {
-        if (m_moved) {
-            m_plot.replot(QCustomPlot::rpQueuedReplot);
+        try {
+            if (m_moved) {
+                m_plot.replot(QCustomPlot::rpQueuedReplot);
+            }
+        } catch (...) {
+            // Out of memory: the next replot for another reason lays it out.
         }
     }
     LayoutRestorer(const LayoutRestorer&) = delete;
@@ -62,6 +75,42 @@ public:
 private:
     QCustomPlot& m_plot;
     bool m_moved;
+};
+
+// A painter on `Device`, one of Qt's paint devices. Qt's painting code is built without
+// exceptions: where memory runs out inside it (a std::bad_alloc from QPainter::end() in the PDF
+// encoder, say), the painter and its device are left unfit to be ended or destroyed, and the
+// painter's destructor would end it again and throw again. So a drawing that an exception cuts
+// short leaves both alone for good, to the process's end, and the exception passes on.
+template <class Device> class Drawing {
+public:
+    template <class... Arguments>
+    explicit Drawing(Arguments&&... arguments)
+        : m_device(std::make_unique<Device>(std::forward<Arguments>(arguments)...))
+        , m_painter(std::make_unique<QCPPainter>()) {}
+    ~Drawing() {
+        if (std::uncaught_exceptions() > m_uncaught && m_painter->isActive()) {
+            static_cast<void>(m_painter.release());
+            static_cast<void>(m_device.release());
+        }
+    }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+    Device& Target() { return *m_device; }
+    // Begins painting on the device; throws std::runtime_error with `failure` when it cannot.
+    QCPPainter& Begin(const char* failure) {
+        if (!m_painter->begin(m_device.get())) {
+            throw std::runtime_error(failure);
+        }
+        return *m_painter;
+    }
+    void End() { m_painter->end(); }
+
+private:
+    std::unique_ptr<Device> m_device;
+    std::unique_ptr<QCPPainter> m_painter;
+    int m_uncaught = std::uncaught_exceptions();
 };
 
 } // namespace
@@ -74,6 +123,15 @@ ChartExport::ChartExport(QCustomPlot& plot)
 
 std::optional<ChartExport::Format> ChartExport::FormatOf(const QString& path) {
     return ExportFormatOf(path, ExportKinds::Pictures);
+}
+
+void ChartExport::RequireMemory(std::size_t bytes) {
+    void* volatile room = std::malloc(bytes);
+    const bool enough = room != nullptr;
+    std::free(room);
+    if (!enough) {
+        throw std::bad_alloc();
+    }
 }
 
 void ChartExport::SetSize(QSize size) {
@@ -92,11 +150,12 @@ QImage ChartExport::Image() {
     const LayoutRestorer restorer(m_plot, m_size);
     const qreal ratio = m_devicePixelRatio;
     const QSize pixels(qRound(m_size.width() * ratio), qRound(m_size.height() * ratio));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    Drawing<QImage> drawing(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage& image = drawing.Target();
     if (image.isNull()) {
         throw std::runtime_error(
             QCoreApplication::translate("toolkit::ChartExport",
-                                        "an image of %1 x %2 pixels does not fit in memory")
+                                        "not enough memory for an image of %1 x %2 pixels")
                 .arg(pixels.width())
                 .arg(pixels.height())
                 .toStdString());
@@ -106,16 +165,15 @@ QImage ChartExport::Image() {
     const int dotsPerMetre = qRound(m_plot.logicalDpiX() / kMetresPerInch);
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
-    {
-        // As QCustomPlot's toPixmap scales: pens widen with the ratio above 1 and stay one
-        // device pixel thin below it, so that no line vanishes.
-        QCPPainter painter(&image);
-        if (!qFuzzyCompare(ratio, 1.0)) {
-            painter.setMode(QCPPainter::pmNonCosmetic, ratio > 1.0);
-            painter.scale(ratio, ratio);
-        }
-        m_plot.toPainter(&painter, m_size.width(), m_size.height());
+    // As QCustomPlot's toPixmap scales: pens widen with the ratio above 1 and stay one device
+    // pixel thin below it, so that no line vanishes.
+    QCPPainter& painter = drawing.Begin("the image could not be drawn");
+    if (!qFuzzyCompare(ratio, 1.0)) {
+        painter.setMode(QCPPainter::pmNonCosmetic, ratio > 1.0);
+        painter.scale(ratio, ratio);
     }
+    m_plot.toPainter(&painter, m_size.width(), m_size.height());
+    drawing.End();
     image.setDevicePixelRatio(ratio);
     return image;
 }
@@ -152,6 +210,12 @@ void ChartExport::WriteAtomically(const QString& path,
 }
 
 void ChartExport::Refresh() {
+    // Where the system has no font at all, every text would come out as empty boxes: a picture
+    // without its title, legend or numbers is not what was asked for.
+    if (!QFontMetrics(m_plot.font()).inFont(QLatin1Char('0'))) {
+        throw std::runtime_error(
+            QCoreApplication::translate("toolkit::ChartExport", "no font found").toStdString());
+    }
     // The plot takes some settings (its background among them) only when it is replotted; a
     // chart that was never shown, or has changes queued, has not taken them yet.
     m_plot.replot(QCustomPlot::rpRefreshHint);
@@ -163,12 +227,14 @@ QByteArray ChartExport::EncodePng() {
     // resolution.
     image.setDotsPerMeterX(qRound(image.dotsPerMeterX() * m_devicePixelRatio));
     image.setDotsPerMeterY(qRound(image.dotsPerMeterY() * m_devicePixelRatio));
+    // Room for a converted copy of the image and the encoder's tables; a write into memory
+    // fails only for want of memory.
+    RequireMemory(static_cast<std::size_t>(image.sizeInBytes()) + kEncoderRoom);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, InfoOf(Format::Png).extension);
     if (!writer.write(image)) {
-        throw std::runtime_error("the PNG image could not be encoded: " +
-                                 writer.errorString().toStdString());
+        throw std::bad_alloc();
     }
     return buffer.data();
 }
@@ -178,7 +244,8 @@ QByteArray ChartExport::EncodeSvg() {
     const LayoutRestorer restorer(m_plot, m_size);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
+    Drawing<QSvgGenerator> drawing;
+    QSvgGenerator& generator = drawing.Target();
     generator.setOutputDevice(&buffer);
     generator.setSize(m_size);
     generator.setViewBox(QRect(QPoint(0, 0), m_size));
@@ -186,13 +253,10 @@ QByteArray ChartExport::EncodeSvg() {
     // QSvgGenerator writes both as they are, not as XML text: a "&" or "<" would break the file.
     generator.setTitle(m_info.title.toHtmlEscaped());
     generator.setDescription(m_info.description.toHtmlEscaped());
-    QCPPainter painter;
-    if (!painter.begin(&generator)) {
-        throw std::runtime_error("the SVG drawing could not be started");
-    }
+    QCPPainter& painter = drawing.Begin("the SVG drawing could not be started");
     painter.setMode(QCPPainter::pmVectorized);
     m_plot.toPainter(&painter, m_size.width(), m_size.height());
-    painter.end();
+    drawing.End();
     return WithFontFallbacks(WithPixelSize(buffer.data(), m_size));
 }
 
@@ -202,7 +266,8 @@ QByteArray ChartExport::EncodePdf() {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&buffer);
+        Drawing<QPdfWriter> drawing(&buffer);
+        QPdfWriter& writer = drawing.Target();
         writer.setCreator(m_info.creator);
         writer.setTitle(m_info.title);
         // At the screen's resolution fonts keep their size relative to the layout; the window
@@ -211,14 +276,12 @@ QByteArray ChartExport::EncodePdf() {
         writer.setPageSize(
             QPageSize(QSizeF(m_size), QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QCPPainter painter;
-        if (!painter.begin(&writer)) {
-            throw std::runtime_error("the PDF page could not be started");
-        }
+        QCPPainter& painter = drawing.Begin("the PDF page could not be started");
         painter.setMode(QCPPainter::pmVectorized);
         painter.setWindow(QRect(QPoint(0, 0), m_size));
         m_plot.toPainter(&painter, m_size.width(), m_size.height());
-        painter.end();
+        RequireMemory(kEncoderRoom); // the page is compressed as it ends
+        drawing.End();
     }
     return WithDocumentInfo(buffer.data(), m_info);
 }

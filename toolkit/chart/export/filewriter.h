@@ -52,6 +52,9 @@ public:
     // system's, when a write failed first); any other exception passes on. In every case of
     // failure an older file is left as it was and no temporary file remains.
     static void Write(const QString& path, const std::function<void(QIODevice&)>& write);
+
+    // The reason given when memory ran out: "not enough memory".
+    static QString NotEnoughMemory();
 };
 
 } // namespace toolkit

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace toolkit {
 namespace {
@@ -44,7 +45,11 @@ bool TextPicture::Eligible(const QPainter& painter) {
 }
 
 QImage TextPicture::Region(const QImage& image, const QRect& area) {
-    return image.copy(area);
+    QImage region = image.copy(area);
+    if (region.isNull() && !area.isEmpty()) {
+        throw std::bad_alloc(); // Qt's way of saying that memory ran out
+    }
+    return region;
 }
 
 bool TextPicture::SameRegion(const QImage& image, const QRect& area, const QImage& region) {
@@ -145,8 +150,8 @@ void TextPicture::Draw(QPainter& painter, const QRect& rect, int flags, const QS
     const QRect inner = area.translated(-watched.topLeft());
     m_valid = OnlyInside(before, after, inner);
     if (m_valid) {
-        m_before = before.copy(inner);
-        m_after = after.copy(inner);
+        m_before = Region(before, inner);
+        m_after = Region(after, inner);
         m_area = area;
         m_key = std::move(key);
     }
