@@ -27,6 +27,7 @@ namespace {
 constexpr double kMetresPerInch = 0.0254;
 // What an encoder needs beyond its image and output: its compression tables and row buffers.
 constexpr std::size_t kEncoderRoom = std::size_t{2} << 20;
+constexpr qsizetype kSmallestFile = 64 * 1024;
 
 QString UnknownExtension(const QString& path) {
     const QString suffix = QFileInfo(path).suffix();
@@ -227,10 +228,12 @@ QByteArray ChartExport::EncodePng() {
     // resolution.
     image.setDotsPerMeterX(qRound(image.dotsPerMeterX() * m_devicePixelRatio));
     image.setDotsPerMeterY(qRound(image.dotsPerMeterY() * m_devicePixelRatio));
-    // Room for a converted copy of the image and the encoder's tables; a write into memory
-    // fails only for want of memory.
-    RequireMemory(static_cast<std::size_t>(image.sizeInBytes()) + kEncoderRoom);
+    // The file is had beforehand, as large as a chart's PNG ever is (an eighth of its pixels'
+    // bytes; charts compress a hundredfold), so that the encoder does not run out of it half
+    // way; then room for the encoder's tables. A write into memory fails only for want of it.
     QBuffer buffer;
+    buffer.buffer().reserve(image.sizeInBytes() / 8 + kSmallestFile);
+    RequireMemory(kEncoderRoom);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, InfoOf(Format::Png).extension);
     if (!writer.write(image)) {
