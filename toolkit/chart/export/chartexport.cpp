@@ -16,7 +16,6 @@
 #include <QSvgGenerator>
 
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <new>
 #include <utility>
@@ -81,37 +80,36 @@ private:
 // A painter on `Device`, one of Qt's paint devices. Qt's painting code is built without
 // exceptions: where memory runs out inside it (a std::bad_alloc from QPainter::end() in the PDF
 // encoder, say), the painter and its device are left unfit to be ended or destroyed, and the
-// painter's destructor would end it again and throw again. So a drawing that an exception cuts
-// short leaves both alone for good, to the process's end, and the exception passes on.
+// painter's destructor would end it again and throw again. So a drawing that runs out of memory
+// leaves both alone for good, to the process's end; any other exception finds the painter as
+// the chart's parts left it (see TChart) and ends it as usual.
 template <class Device> class Drawing {
 public:
     template <class... Arguments>
     explicit Drawing(Arguments&&... arguments)
         : m_device(std::make_unique<Device>(std::forward<Arguments>(arguments)...))
         , m_painter(std::make_unique<QCPPainter>()) {}
-    ~Drawing() {
-        if (std::uncaught_exceptions() > m_uncaught && m_painter->isActive()) {
-            static_cast<void>(m_painter.release());
-            static_cast<void>(m_device.release());
-        }
-    }
-    Drawing(const Drawing&) = delete;
-    Drawing& operator=(const Drawing&) = delete;
 
     Device& Target() { return *m_device; }
-    // Begins painting on the device; throws std::runtime_error with `failure` when it cannot.
-    QCPPainter& Begin(const char* failure) {
-        if (!m_painter->begin(m_device.get())) {
-            throw std::runtime_error(failure);
+    // Begins painting on the device (else throws std::runtime_error with `failure`), runs
+    // `draw` with the painter and ends it.
+    template <class Draw> void Paint(const char* failure, Draw draw) {
+        try {
+            if (!m_painter->begin(m_device.get())) {
+                throw std::runtime_error(failure);
+            }
+            draw(*m_painter);
+            m_painter->end();
+        } catch (const std::bad_alloc&) {
+            static_cast<void>(m_painter.release());
+            static_cast<void>(m_device.release());
+            throw;
         }
-        return *m_painter;
     }
-    void End() { m_painter->end(); }
 
 private:
     std::unique_ptr<Device> m_device;
     std::unique_ptr<QCPPainter> m_painter;
-    int m_uncaught = std::uncaught_exceptions();
 };
 
 } // namespace
@@ -166,15 +164,15 @@ QImage ChartExport::Image() {
     const int dotsPerMetre = qRound(m_plot.logicalDpiX() / kMetresPerInch);
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
-    // As QCustomPlot's toPixmap scales: pens widen with the ratio above 1 and stay one device
-    // pixel thin below it, so that no line vanishes.
-    QCPPainter& painter = drawing.Begin("the image could not be drawn");
-    if (!qFuzzyCompare(ratio, 1.0)) {
-        painter.setMode(QCPPainter::pmNonCosmetic, ratio > 1.0);
-        painter.scale(ratio, ratio);
-    }
-    m_plot.toPainter(&painter, m_size.width(), m_size.height());
-    drawing.End();
+    drawing.Paint("the image could not be drawn", [&](QCPPainter& painter) {
+        // As QCustomPlot's toPixmap scales: pens widen with the ratio above 1 and stay one
+        // device pixel thin below it, so that no line vanishes.
+        if (!qFuzzyCompare(ratio, 1.0)) {
+            painter.setMode(QCPPainter::pmNonCosmetic, ratio > 1.0);
+            painter.scale(ratio, ratio);
+        }
+        m_plot.toPainter(&painter, m_size.width(), m_size.height());
+    });
     image.setDevicePixelRatio(ratio);
     return image;
 }
@@ -256,10 +254,10 @@ QByteArray ChartExport::EncodeSvg() {
     // QSvgGenerator writes both as they are, not as XML text: a "&" or "<" would break the file.
     generator.setTitle(m_info.title.toHtmlEscaped());
     generator.setDescription(m_info.description.toHtmlEscaped());
-    QCPPainter& painter = drawing.Begin("the SVG drawing could not be started");
-    painter.setMode(QCPPainter::pmVectorized);
-    m_plot.toPainter(&painter, m_size.width(), m_size.height());
-    drawing.End();
+    drawing.Paint("the SVG drawing could not be started", [&](QCPPainter& painter) {
+        painter.setMode(QCPPainter::pmVectorized);
+        m_plot.toPainter(&painter, m_size.width(), m_size.height());
+    });
     return WithFontFallbacks(WithPixelSize(buffer.data(), m_size));
 }
 
@@ -279,12 +277,12 @@ QByteArray ChartExport::EncodePdf() {
         writer.setPageSize(
             QPageSize(QSizeF(m_size), QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QCPPainter& painter = drawing.Begin("the PDF page could not be started");
-        painter.setMode(QCPPainter::pmVectorized);
-        painter.setWindow(QRect(QPoint(0, 0), m_size));
-        m_plot.toPainter(&painter, m_size.width(), m_size.height());
-        RequireMemory(kEncoderRoom); // the page is compressed as it ends
-        drawing.End();
+        drawing.Paint("the PDF page could not be started", [&](QCPPainter& painter) {
+            painter.setMode(QCPPainter::pmVectorized);
+            painter.setWindow(QRect(QPoint(0, 0), m_size));
+            m_plot.toPainter(&painter, m_size.width(), m_size.height());
+            RequireMemory(kEncoderRoom); // the page is compressed as it ends
+        });
     }
     return WithDocumentInfo(buffer.data(), m_info);
 }
