@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <cstdio>
+#include <new>
+
 using toolkit::Application;
 
 int main(int argc, char* argv[]) {
@@ -13,8 +16,14 @@ int main(int argc, char* argv[]) {
     // to the installed desktop entry by its name (the Wayland app id).
     QCoreApplication::setApplicationVersion(QStringLiteral(DERIVPLOT_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(DERIVPLOT_APP_ID));
-    if (const auto status = RunCommandLine(argc, argv)) {
-        return *status;
+    try {
+        if (const auto status = RunCommandLine(argc, argv)) {
+            return *status;
+        }
+    } catch (const std::bad_alloc&) {
+        // Before an export could say which file it was writing.
+        std::fputs("derivplot: not enough memory\n", stderr);
+        return 1;
     }
     Application.Initialize(argc, argv);
     Application.CreateForm(Form1);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,15 +30,19 @@ struct SamplingRun {
     }
 };
 
-const SamplingRun& Run() {
-    static const SamplingRun run = [] {
+// Both series of one press: the function's run and the derivative's.
+const std::pair<SamplingRun, SamplingRun>& Runs() {
+    static const std::pair<SamplingRun, SamplingRun> runs = [] {
         InitRange();
-        SamplingRun function;
-        SamplingRun derivative;
-        SampleCurves(function, derivative);
-        return function;
+        std::pair<SamplingRun, SamplingRun> both;
+        SampleCurves(both.first, both.second);
+        return both;
     }();
-    return run;
+    return runs;
+}
+
+const SamplingRun& Run() {
+    return Runs().first;
 }
 
 void AddRun(PointStore& store) {
@@ -71,7 +76,8 @@ long ResidentBytes() {
 // What range(0) clicks cost in memory: both series filled run by run, interleaved as the
 // program does; per point, as the stores count it and as growth of the process's resident set,
 // over all clicks and from the second click on (without what the first one sets up once). The
-// resident figures mean something only in a fresh process, so the benchmark runs once, first.
+// resident figures mean something only in a fresh process: run each size on its own
+// (--benchmark_filter='BM_MemoryAfterClicks/1000$' and /10000$).
 void BM_MemoryAfterClicks(benchmark::State& state) {
     const int runs = static_cast<int>(state.range(0));
     struct Target {
@@ -102,7 +108,11 @@ void BM_MemoryAfterClicks(benchmark::State& state) {
             static_cast<double>(end - afterFirst) / (points - firstPoints);
     }
 }
-BENCHMARK(BM_MemoryAfterClicks)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryAfterClicks)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // One more run of 629 Adds into a store already holding range(0) runs: the program's press
 // range(0) + 1. With no runs before, every point goes at the end (press 1); after that each lands
@@ -135,6 +145,43 @@ void BM_AddRun(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(Run().xs.size()));
 }
 BENCHMARK(BM_AddRun)->Arg(0)->Arg(1)->Arg(9)->Arg(100)->Arg(999)->Unit(benchmark::kMicrosecond);
+
+// The program's press range(0) + 1 as the stores see it: one more run into each of the two series
+// (the function's and the derivative's, 1,258 Adds in all), added in turn as the program samples
+// them, into series already holding range(0) runs each. Rebuilt (untimed) as BM_AddRun does.
+void BM_Press(benchmark::State& state) {
+    const int presses = static_cast<int>(state.range(0));
+    const int rebuildAfter = std::max(1, presses / 10);
+    const auto& [f, d] = Runs();
+    const auto press = [&](PointStore& function, PointStore& derivative) {
+        for (std::size_t i = 0; i < f.xs.size(); ++i) {
+            benchmark::DoNotOptimize(function.Add(f.xs[i], f.ys[i], {}, clRed));
+            benchmark::DoNotOptimize(derivative.Add(d.xs[i], d.ys[i], {}, clBlue));
+        }
+    };
+    PointStore function;
+    PointStore derivative;
+    const auto build = [&] {
+        function = PointStore();
+        derivative = PointStore();
+        for (int r = 0; r < presses; ++r) {
+            press(function, derivative);
+        }
+    };
+    build();
+    int added = 0;
+    for (auto _ : state) {
+        press(function, derivative);
+        if (++added == rebuildAfter) {
+            state.PauseTiming();
+            build();
+            added = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["points"] = function.Count() + derivative.Count();
+}
+BENCHMARK(BM_Press)->Arg(0)->Arg(1)->Arg(99)->Arg(999)->Arg(9999)->Unit(benchmark::kMicrosecond);
 
 // The same 629 points in an order of no pattern, so that no Add follows from the one before:
 // what an insertion costs when the store has to find every place from its root.

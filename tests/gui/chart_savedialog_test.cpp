@@ -166,11 +166,24 @@ TEST_F(SaveDialog, AFailedSaveIsNotRemembered) {
 }
 
 // A configuration broken in some way, made by `make` from its path; every one leaves the dialog
-// as on a first run and the save working.
+// as on a first run and the save working, and the folder saved to is remembered for the rest of
+// the session at least. A file that cannot be parsed (`kept`) is left byte for byte as it was.
 struct BrokenCase {
     const char* name;
     std::function<void(const QString& config)> make;
+    bool kept = false;
 };
+
+// 4,000 bytes as random as a file could hold, the same in every run.
+QByteArray RandomBytes() {
+    QByteArray bytes;
+    quint32 state = 24;
+    while (bytes.size() < 4000) {
+        state = state * 1664525u + 1013904223u;
+        bytes.append(static_cast<char>(state >> 24));
+    }
+    return bytes;
+}
 
 void WriteFile(const QString& path, const QByteArray& contents) {
     QDir().mkpath(QFileInfo(path).path());
@@ -188,6 +201,7 @@ TEST_P(BrokenConfig, IsIgnoredAndNeverStopsASave) {
     const QFileInfo before(config);
     const QFileInfo folderBefore(QFileInfo(config).path());
     const bool special = before.exists() && !before.isFile();
+    const QByteArray bytes = before.isFile() ? Contents(config) : QByteArray();
     const ChartShortcuts::SaveRequest request = ChartShortcuts::PictureRequest();
     EXPECT_EQ(request.path, FirstRun().path);
     EXPECT_EQ(request.format, ExportFormat::Png);
@@ -202,6 +216,10 @@ TEST_P(BrokenConfig, IsIgnoredAndNeverStopsASave) {
         EXPECT_EQ(after.isDir(), before.isDir());
     }
     EXPECT_EQ(folderAfter.isFile(), folderBefore.isFile());
+    if (GetParam().kept) {
+        EXPECT_EQ(Contents(config), bytes) << "the file was written over";
+    }
+    EXPECT_EQ(QFileInfo(ChartShortcuts::PictureRequest().path).path(), folder.path());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,7 +228,15 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"garbage",
                    [](const QString& config) {
                        WriteFile(config, QByteArray("\x00\xff[Export\n=\x01Folder\n\xfe", 17));
-                   }},
+                   },
+                   true},
+        BrokenCase{"random_bytes", [](const QString& config) { WriteFile(config, RandomBytes()); },
+                   true},
+        BrokenCase{"a_line_that_is_no_setting",
+                   [](const QString& config) {
+                       WriteFile(config, "[View]\nTangentLine=false\nsomething else\n");
+                   },
+                   true},
         BrokenCase{"values_that_make_no_sense",
                    [](const QString& config) {
                        WriteFile(config, "[Export]\nFolder=relative/path\nPictureFormat=bmp\n");
@@ -237,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const QString& config) {
                        WriteFile(config,
                                  "[Export]\nPictureFormat=svg\n" + QByteArray(100 * 1024, '#'));
-                   }}),
+                   },
+                   true}),
     testing_named::CaseName());
 
 // The real file dialog, answered by typing a name as a user would.

@@ -17,7 +17,9 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
@@ -127,6 +129,33 @@ TEST_F(TangentMenu, ABrokenSettingLeavesItOn) {
         Reopen();
         EXPECT_TRUE(Line().Shown()) << value;
     }
+}
+
+// A configuration file that cannot be parsed (4,000 random bytes) is never written over: the
+// choice lasts for the session only.
+TEST_F(TangentMenu, AFileThatCannotBeParsedIsLeftAsItWas) {
+    QByteArray garbage;
+    for (quint32 state = 9; garbage.size() < 4000;) {
+        state = state * 1664525u + 1013904223u;
+        garbage.append(static_cast<char>(state >> 24));
+    }
+    QDir().mkpath(QFileInfo(ExportMemory::ConfigPath()).path());
+    {
+        QFile file(ExportMemory::ConfigPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    Reopen();
+    ASSERT_TRUE(Line().Shown());
+    Tangent()->trigger();
+    EXPECT_FALSE(Line().Shown());
+    Reopen();
+    EXPECT_FALSE(Line().Shown()) << "the session forgot the choice";
+    Tangent()->trigger();
+    EXPECT_TRUE(Line().Shown());
+    QFile file(ExportMemory::ConfigPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), garbage);
 }
 
 TEST_F(TangentMenu, TheChartsAccessibleShowMenuOpensTheMenu) {

@@ -16,16 +16,20 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +85,59 @@ void WriteOlder(const QByteArray& path, mode_t mode = 0644) {
     ASSERT_EQ(::write(descriptor, kOlder.constData(), kOlder.size()), kOlder.size());
     ::close(descriptor);
     ::chmod(path.constData(), mode);
+}
+
+struct stat StatusOf(const QByteArray& path) {
+    struct stat status {};
+    ::stat(path.constData(), &status);
+    return status;
+}
+
+// Descriptors a case opened for its target, closed by its check.
+std::vector<int> g_descriptors;
+
+int Keep(int descriptor) {
+    g_descriptors.push_back(descriptor);
+    return descriptor;
+}
+
+void CloseKept() {
+    for (const int descriptor : g_descriptors) {
+        ::close(descriptor);
+    }
+    g_descriptors.clear();
+}
+
+// Opens `path` for appending after the older contents and links `link` to the descriptor
+// through /proc; the descriptor is the target.
+QByteArray LinkToAppendingDescriptor(const QByteArray& path, const QByteArray& link,
+                                     const char* through) {
+    WriteOlder(path);
+    const int descriptor = Keep(::open(path.constData(), O_WRONLY | O_APPEND));
+    ::symlink((QByteArray(through) + QByteArray::number(descriptor)).constData(), link.constData());
+    return link;
+}
+
+// The bytes of an access control list as Linux stores it (system.posix_acl_access): the owner
+// rw, user 1234 r, the group r, the mask r, others nothing.
+QByteArray AccessList() {
+    struct Entry {
+        quint16 tag;
+        quint16 permissions;
+        quint32 id;
+    };
+    const quint32 version = 2;
+    const Entry entries[] = {
+        {0x01, 6, ~0u}, {0x02, 4, 1234}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}};
+    QByteArray bytes(reinterpret_cast<const char*>(&version), sizeof version);
+    bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    return bytes;
+}
+
+QByteArray Attribute(const QByteArray& path, const char* name) {
+    char value[256];
+    const ssize_t length = ::getxattr(path.constData(), name, value, sizeof value);
+    return length < 0 ? QByteArray("(none)") : QByteArray(value, length);
 }
 
 struct TargetCase {
@@ -180,6 +237,108 @@ INSTANTIATE_TEST_SUITE_P(
                        ::stat((dir + "out.csv").constData(), &status);
                        EXPECT_EQ(status.st_mode & 07777, 0640u);
                        EXPECT_EQ(Entries(dir), QList<QByteArray>{"out.csv"});
+                   }},
+        TargetCase{"older_file_keeps_its_attributes_and_access_list",
+                   [](const QByteArray& dir) {
+                       WriteOlder(dir + "out.csv", 0640);
+                       ::setxattr((dir + "out.csv").constData(), "user.tag", "kept", 4, 0);
+                       const QByteArray acl = AccessList();
+                       ::setxattr((dir + "out.csv").constData(), "system.posix_acl_access",
+                                  acl.constData(), acl.size(), 0);
+                       return dir + "out.csv";
+                   },
+                   "",
+                   [](const QByteArray& dir) {
+                       EXPECT_EQ(ReadAll(dir + "out.csv"), kContents);
+                       EXPECT_EQ(Attribute(dir + "out.csv", "user.tag"), "kept");
+                       EXPECT_EQ(Attribute(dir + "out.csv", "system.posix_acl_access"),
+                                 AccessList());
+                       // The list's mask is the group's permission bits.
+                       EXPECT_EQ(StatusOf(dir + "out.csv").st_mode & 07777, 0640u);
+                       EXPECT_EQ(Entries(dir), QList<QByteArray>{"out.csv"});
+                   }},
+        // The owner goes first: giving a file away clears its set-ID bits.
+        TargetCase{"older_file_of_another_user_keeps_owner_and_set_id_bits",
+                   [](const QByteArray& dir) {
+                       WriteOlder(dir + "tool.csv", 06755);
+                       ::chown((dir + "tool.csv").constData(), 65534, 65534);
+                       ::chmod((dir + "tool.csv").constData(), 06755);
+                       return dir + "tool.csv";
+                   },
+                   "",
+                   [](const QByteArray& dir) {
+                       const struct stat status = StatusOf(dir + "tool.csv");
+                       EXPECT_EQ(status.st_uid, 65534u);
+                       EXPECT_EQ(status.st_gid, 65534u);
+                       EXPECT_EQ(status.st_mode & 07777, 06755u);
+                       EXPECT_EQ(ReadAll(dir + "tool.csv"), kContents);
+                   },
+                   true},
+        TargetCase{"hard_link_keeps_the_older_contents",
+                   [](const QByteArray& dir) {
+                       WriteOlder(dir + "out.csv");
+                       ::link((dir + "out.csv").constData(), (dir + "other.csv").constData());
+                       return dir + "out.csv";
+                   },
+                   "",
+                   [](const QByteArray& dir) {
+                       EXPECT_EQ(ReadAll(dir + "out.csv"), kContents);
+                       EXPECT_EQ(ReadAll(dir + "other.csv"), kOlder);
+                   }},
+        // A link to a descriptor of this process (so.csv -> /dev/stdout) is a stream: written
+        // where the descriptor stands, never renamed over what it names.
+        TargetCase{"link_to_an_own_descriptor_appends_where_it_stands",
+                   [](const QByteArray& dir) {
+                       return LinkToAppendingDescriptor(dir + "log.txt", dir + "so.csv",
+                                                        "/proc/self/fd/");
+                   },
+                   "",
+                   [](const QByteArray& dir) {
+                       const ino_t inode = StatusOf(dir + "log.txt").st_ino;
+                       CloseKept();
+                       EXPECT_EQ(ReadAll(dir + "log.txt"), kOlder + kContents);
+                       EXPECT_EQ(StatusOf(dir + "log.txt").st_ino, inode);
+                       EXPECT_EQ(Type(dir + "so.csv"), S_IFLNK);
+                       EXPECT_EQ(Entries(dir), (QList<QByteArray>{"log.txt", "so.csv"}));
+                   }},
+        TargetCase{"own_descriptor_named_through_dev_fd",
+                   [](const QByteArray& dir) {
+                       return LinkToAppendingDescriptor(dir + "log.txt", dir + "fd.csv",
+                                                        "/dev/fd/");
+                   },
+                   "",
+                   [](const QByteArray& dir) {
+                       CloseKept();
+                       EXPECT_EQ(ReadAll(dir + "log.txt"), kOlder + kContents);
+                   }},
+        TargetCase{"own_descriptor_of_a_pipe",
+                   [](const QByteArray& dir) {
+                       int ends[2];
+                       EXPECT_EQ(::pipe(ends), 0);
+                       Keep(ends[0]);
+                       Keep(ends[1]);
+                       ::symlink(("/proc/self/fd/" + QByteArray::number(ends[1])).constData(),
+                                 (dir + "pipe.csv").constData());
+                       return dir + "pipe.csv";
+                   },
+                   "",
+                   [](const QByteArray& dir) {
+                       ::close(g_descriptors[1]);
+                       char buffer[256] = {};
+                       const ssize_t got = ::read(g_descriptors[0], buffer, sizeof buffer);
+                       EXPECT_EQ(QByteArray(buffer, std::max<ssize_t>(got, 0)), kContents);
+                       ::close(g_descriptors[0]);
+                       g_descriptors.clear();
+                       EXPECT_EQ(Entries(dir), QList<QByteArray>{"pipe.csv"});
+                   }},
+        TargetCase{"descriptor_that_is_not_open",
+                   [](const QByteArray& dir) {
+                       ::symlink("/proc/self/fd/987654", (dir + "gone.csv").constData());
+                       return dir + "gone.csv";
+                   },
+                   "Bad file descriptor",
+                   [](const QByteArray& dir) {
+                       EXPECT_EQ(Entries(dir), QList<QByteArray>{"gone.csv"});
                    }},
         TargetCase{"link_to_a_file_is_written_through",
                    [](const QByteArray& dir) {
@@ -365,6 +524,74 @@ TEST(WriteFailure, AnExceptionFromTheWriterKeepsTheOlderFile) {
         ADD_FAILURE() << "no error";
     } catch (const FileWriter::Error& error) {
         EXPECT_EQ(error.Reason(), QStringLiteral("the encoder gave up"));
+    }
+    EXPECT_EQ(ReadAll(path), kOlder);
+    EXPECT_EQ(Entries(QFile::encodeName(folder.path())), QList<QByteArray>{"out.csv"});
+}
+
+// Where the file system has unnamed files, the new contents have no name until they are
+// complete: nothing can be left behind, whatever ends the process.
+TEST(WriteUnnamed, NothingButTheOlderFileIsInTheFolderWhileWriting) {
+    QTemporaryDir folder;
+    const QByteArray dir = QFile::encodeName(folder.path());
+    const int probe = ::open(dir.constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) {
+        GTEST_SKIP() << "the file system of " << dir.constData() << " has no unnamed files";
+    }
+    ::close(probe);
+    for (const bool older : {false, true}) {
+        if (older) {
+            WriteOlder(dir + "/out.csv");
+        }
+        QList<QByteArray> seen;
+        FileWriter::Write(QString::fromUtf8(dir + "/out.csv"), [&](QIODevice& out) {
+            out.write(kContents);
+            seen = Entries(dir);
+        });
+        EXPECT_EQ(seen, older ? QList<QByteArray>{"out.csv"} : QList<QByteArray>{}) << older;
+        EXPECT_EQ(ReadAll(dir + "/out.csv"), kContents);
+        EXPECT_EQ(Entries(dir), QList<QByteArray>{"out.csv"});
+    }
+}
+
+// Failures that are not the file's: a size limit (ulimit -f), which would otherwise kill the
+// process with SIGXFSZ, and memory running out in the writer. Each is a reason; the older file
+// stays and nothing is left.
+TEST(WriteFailure, ASizeLimitIsFileTooLargeAndTheProcessLivesOn) {
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("out.csv")));
+    WriteOlder(path);
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limit = previous;
+    limit.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QString reason;
+    try {
+        FileWriter::Write(QString::fromUtf8(path),
+                          [](QIODevice& out) { out.write(QByteArray(1 << 16, 'x')); });
+    } catch (const FileWriter::Error& error) {
+        reason = error.Reason();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    EXPECT_EQ(reason, QStringLiteral("File too large"));
+    EXPECT_EQ(ReadAll(path), kOlder);
+    EXPECT_EQ(Entries(QFile::encodeName(folder.path())), QList<QByteArray>{"out.csv"});
+}
+
+TEST(WriteFailure, MemoryRunningOutIsAReason) {
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("out.csv")));
+    WriteOlder(path);
+    try {
+        FileWriter::Write(QString::fromUtf8(path), [](QIODevice& out) {
+            out.write(kContents);
+            throw std::bad_alloc();
+        });
+        ADD_FAILURE() << "no error";
+    } catch (const FileWriter::Error& error) {
+        EXPECT_EQ(error.Reason(), QStringLiteral("not enough memory"));
+        EXPECT_EQ(error.Reason(), FileWriter::NotEnoughMemory());
     }
     EXPECT_EQ(ReadAll(path), kOlder);
     EXPECT_EQ(Entries(QFile::encodeName(folder.path())), QList<QByteArray>{"out.csv"});

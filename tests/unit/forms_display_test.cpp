@@ -89,9 +89,14 @@ TEST_P(DisplayProblemTest, NamesTheDisplayAndTheReason) {
 }
 
 DisplayEnvironment Env(QString platform, QString display, QString wayland = {},
-                       QString runtime = {}, QString session = {}, QString fontDpi = {}) {
-    return {std::move(platform), std::move(display), std::move(wayland),
-            std::move(runtime),  std::move(session), std::move(fontDpi)};
+                       QString runtime = {}, QString session = {}, QString fontDpi = {},
+                       QString scaleFactor = {}) {
+    return {std::move(platform), std::move(display), std::move(wayland),    std::move(runtime),
+            std::move(session),  std::move(fontDpi), std::move(scaleFactor)};
+}
+
+DisplayEnvironment Scaled(const char* factor) {
+    return Env("offscreen", "", "", "", "", "", QString::fromUtf8(factor));
 }
 
 // The platform the application asks Qt for in an environment.
@@ -176,7 +181,23 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(QT_FONT_DPI="0x186A0" is more than 960 dots per inch)"},
         DisplayCase{"font_dpi_largest", Env("offscreen", "", "", "", "", "960"), ""},
         DisplayCase{"font_dpi_not_a_number_is_ignored_as_qt_does",
-                    Env("offscreen", "", "", "", "", "lots"), ""}),
+                    Env("offscreen", "", "", "", "", "lots"), ""},
+        // The factor Qt scales screens by: what Qt reads as a number must be one it can use.
+        DisplayCase{"scale_factor_negative", Scaled("-2"),
+                    R"(QT_SCALE_FACTOR="-2" is not a positive finite number)"},
+        DisplayCase{"scale_factor_zero", Scaled("0"),
+                    R"(QT_SCALE_FACTOR="0" is not a positive finite number)"},
+        DisplayCase{"scale_factor_nan", Scaled("nan"),
+                    R"(QT_SCALE_FACTOR="nan" is not a positive finite number)"},
+        DisplayCase{"scale_factor_infinite", Scaled("inf"),
+                    R"(QT_SCALE_FACTOR="inf" is not a positive finite number)"},
+        DisplayCase{"scale_factor_fractional_with_a_space", Scaled(" 0.5"), ""},
+        DisplayCase{"scale_factor_large", Scaled("48"), ""},
+        DisplayCase{"scale_factor_not_a_number_is_ignored_as_qt_does", Scaled("2x"), ""},
+        DisplayCase{"scale_factor_beyond_double_is_ignored_as_qt_does", Scaled("1e400"), ""},
+        DisplayCase{"font_dpi_checked_before_scale_factor",
+                    Env("offscreen", "", "", "", "", "100000", "-2"),
+                    R"(QT_FONT_DPI="100000" is more than 960 dots per inch)"}),
     testing_named::CaseName());
 
 TEST(CurrentDisplayEnvironmentTest, CommandLineOptionsWinOverTheEnvironment) {

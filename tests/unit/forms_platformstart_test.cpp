@@ -66,6 +66,7 @@ struct StartCase {
     QString full;
     // Whether the check before the start asks the system anything.
     bool asksBeforeStart;
+    QString scaleFactor = {};
 };
 
 class PlatformStart : public testing::TestWithParam<StartCase> {
@@ -76,6 +77,7 @@ protected:
         environment.x11Display = GetParam().x11Display;
         environment.waylandDisplay = QStringLiteral("/nonexistent/wayland-0");
         environment.fontDpi = GetParam().fontDpi;
+        environment.scaleFactor = GetParam().scaleFactor;
         return environment;
     }
 };
@@ -118,7 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"font_dpi_absurd", "offscreen", "", "100000",
                   R"(QT_FONT_DPI="100000" is more than 960 dots per inch)",
                   R"(QT_FONT_DPI="100000" is more than 960 dots per inch)",
-                  R"(QT_FONT_DPI="100000" is more than 960 dots per inch)", false}),
+                  R"(QT_FONT_DPI="100000" is more than 960 dots per inch)", false},
+        StartCase{"scale_factor_negative", "xcb", ":9", "",
+                  R"(QT_SCALE_FACTOR="-2" is not a positive finite number)",
+                  R"(QT_SCALE_FACTOR="-2" is not a positive finite number)",
+                  R"(QT_SCALE_FACTOR="-2" is not a positive finite number)", false, "-2"}),
     testing_named::CaseName());
 
 TEST(WaitsForDisplayServer, WhereACandidateConnectsToOne) {

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <future>
 #include <memory>
 #include <thread>
@@ -115,6 +116,26 @@ std::optional<QString> FontDpiProblem(const QString& value) {
     return std::nullopt;
 }
 
+std::optional<QString> ScaleFactorProblem(const QString& value) {
+    // Read as Qt reads it: a value that is no number at all is ignored, but "-2", "0", "nan" and
+    // "inf" are taken.
+    bool ok = false;
+    const double factor = value.toDouble(&ok);
+    if (ok && !(std::isfinite(factor) && factor > 0)) {
+        return QStringLiteral("QT_SCALE_FACTOR=%1 is not a positive finite number")
+            .arg(Quoted(value));
+    }
+    return std::nullopt;
+}
+
+// What makes every platform unusable: a resolution or scale Qt cannot draw at.
+std::optional<QString> ScalingProblem(const DisplayEnvironment& environment) {
+    if (auto problem = FontDpiProblem(environment.fontDpi)) {
+        return problem;
+    }
+    return ScaleFactorProblem(environment.scaleFactor);
+}
+
 // Runs `probe` on a thread of its own and waits for its answer at most `limit`; past that,
 // `late` is the answer. A probe still waiting is left to end with the process.
 std::optional<QString> WithTimeout(std::function<std::optional<QString>()> probe,
@@ -197,7 +218,7 @@ std::optional<QString> Answers(const QString&) {
 std::optional<QString> ProblemUnlessOnePasses(const DisplayEnvironment& environment,
                                               const DisplayProbes& probes,
                                               const DisplayProbes& asked) {
-    if (auto problem = FontDpiProblem(environment.fontDpi)) {
+    if (auto problem = ScalingProblem(environment)) {
         return problem;
     }
     for (const QString& platform : PlatformCandidates(environment)) {
@@ -220,6 +241,7 @@ DisplayEnvironment CurrentDisplayEnvironment(int argc, char** argv) {
     environment.runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     environment.sessionType = qEnvironmentVariable("XDG_SESSION_TYPE");
     environment.fontDpi = qEnvironmentVariable("QT_FONT_DPI");
+    environment.scaleFactor = qEnvironmentVariable("QT_SCALE_FACTOR");
     return environment;
 }
 
@@ -239,7 +261,7 @@ QString ChosenPlatform(const DisplayEnvironment& environment) {
 
 std::optional<QString> DisplayProblem(const DisplayEnvironment& environment,
                                       const DisplayProbes& probes) {
-    if (auto problem = FontDpiProblem(environment.fontDpi)) {
+    if (auto problem = ScalingProblem(environment)) {
         return problem;
     }
     std::optional<QString> first;

@@ -24,6 +24,7 @@ struct DisplayEnvironment {
     QString runtimeDir;     // XDG_RUNTIME_DIR, where Wayland sockets live
     QString sessionType;    // XDG_SESSION_TYPE: "wayland" makes Qt try Wayland before X11
     QString fontDpi;        // QT_FONT_DPI: the logical resolution Qt lays text out at
+    QString scaleFactor;    // QT_SCALE_FACTOR: the factor Qt scales every screen by
 };
 
 // What a check asks of the system, each answering with the reason for a failure or nothing.
@@ -57,12 +58,15 @@ QString ChosenPlatform(const DisplayEnvironment& environment);
 // or nothing when one can (as far as can be told before Qt tries: a platform that needs no
 // display server is taken as usable once its plugin loads). Qt tries the fallbacks in order, so
 // one usable platform is enough; the reason given is that of the first. A QT_FONT_DPI above
-// kMaxFontDpi is refused before any platform is looked at.
+// kMaxFontDpi, and a QT_SCALE_FACTOR that reads as a number but not as a finite positive one
+// (which Qt would take, and then draw nothing or crash), are refused before any platform is
+// looked at.
 std::optional<QString> DisplayProblem(const DisplayEnvironment& environment,
                                       const DisplayProbes& probes);
 
 // The check made before Qt starts, at no cost to a usual start: what can be told without asking
-// a display server or loading a plugin (QT_FONT_DPI, DISPLAY unset, no Wayland socket). Nothing
+// a display server or loading a plugin (QT_FONT_DPI, QT_SCALE_FACTOR, DISPLAY unset, no Wayland
+// socket). Nothing
 // where one candidate passes that; else DisplayProblem()'s answer. Qt loads its plugin anyway
 // and connects to its display server anyway: where that fails, DisplayProblem() says why; where
 // Qt waits for a server that never answers, DisplayProblemWhileStarting() does.

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace toolkit {
 
@@ -44,15 +45,37 @@ QString MessageOf(std::exception_ptr error) {
     }
 }
 
+// Memory held back for an error box: where memory has run out, Qt has no room to make one (and
+// crashes trying), so the box is made with this given back, and it is taken again after. Never
+// touched, it costs address space only.
+constexpr std::size_t kErrorBoxMemory = std::size_t{8} << 20;
+void* g_errorBoxMemory = nullptr;
+
+void PrintError(const QString& title, const QString& text) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+}
+
+// Shows the box, or, where there is no room for one (the memory held back for it is in use by
+// a box already, or could not be had again since), prints the error on stderr.
 void ShowErrorBox(const QString& title, const QString& text) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    if (g_errorBoxMemory == nullptr) {
+        g_errorBoxMemory = std::malloc(kErrorBoxMemory);
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
+        g_errorBoxMemory == nullptr) {
+        PrintError(title, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText); // an exception's message is never markup
-    box.exec();
+    std::free(std::exchange(g_errorBoxMemory, nullptr));
+    try {
+        QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText); // an exception's message is never markup
+        box.exec();
+    } catch (...) {
+        PrintError(title, text);
+    }
+    g_errorBoxMemory = std::malloc(kErrorBoxMemory);
 }
 
 // The name a command-line tool goes by in its messages: argv[0] without its folder.
@@ -314,6 +337,9 @@ void TApplication::Initialize(int& argc, char** argv, Texts texts) {
     }
     // Only the main form's closing ends the program.
     m_core->setQuitOnLastWindowClosed(false);
+    if (g_errorBoxMemory == nullptr) {
+        g_errorBoxMemory = std::malloc(kErrorBoxMemory);
+    }
     if (texts == Texts::SystemLanguage) {
         m_translations = std::make_unique<Translations>(QLocale::system());
     } else {

@@ -1,9 +1,9 @@
 #pragma once
 // The bottom layer of the point store: pages, each one fixed-size allocation holding a ring of
-// (x, y) pairs with the extremes of their y. Inserting into a page shifts at most half of it.
+// (x, y) pairs with the extremes of their y. Inserting into a page shifts at most half of it;
+// at its front or end, nothing.
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +17,7 @@ namespace toolkit::points {
 // 128 points of one page, and the page's own extremes let Summarize() skip whole pages.
 constexpr int kPagePoints = 256;
 constexpr int kPageMask = kPagePoints - 1;
+static_assert(kPagePoints == 256); // ring indices are bytes that wrap round
 // A group's pages but the last are full; with at least 12 of them the last page's unused part
 // stays under 1/12 of the group. Up to 24 bounds the pages a point passes on through: an insert
 // hands a point on through the full pages after its own, so smaller groups insert faster, and
@@ -30,25 +31,19 @@ inline bool IsFinite(double v) {
     return std::isfinite(v);
 }
 
-// ---- pages
-
-// A page's extremes cover its points but those of a loose front and a loose back, which queries
-// scan. A point passed on from the previous page joins the front and one passed on to the next
-// page leaves from the back, so handing points along a group needs no comparison and touches
-// just the two ends of each page. When the back is used up the extremes are recomputed over all
-// but the last kRecoveredBack points, about two comparisons per point handed on; a front longer
-// than kLooseFront is folded in. (The back only grows by an insertion into a page that has just
-// passed a point on, so it never exceeds kRecoveredBack + 1.)
-constexpr int kLooseFront = 16;
-constexpr int kRecoveredBack = 96;
+// A page's extremes cover its points but the last `back`, which queries scan. A point handed on
+// to the next page leaves from the back: while the back is loose, or the point is no extreme,
+// that needs no scan. When an extreme leaves the covered points, the extremes are recomputed
+// over all but the last kLooseBack points, so that a page whose largest y sits at its end (a
+// rising curve) scans about two points per point it hands on, not a whole page each time.
+constexpr int kLooseBack = 96;
 
 struct Page {
     std::unique_ptr<double[]> data; // a ring of kPagePoints (x, y) pairs
     double firstX = 0;              // x of the first point, kept here for searching
     std::uint16_t nonFinite = 0;    // points whose y is NaN or infinite
     std::uint8_t head = 0;          // ring index of the first point
-    std::uint8_t front = 0;         // points at the front and at the back that the extremes
-    std::uint8_t back = 0;          // do not cover
+    std::uint8_t back = 0;          // points at the end that the extremes do not cover
     std::uint8_t minOffset = 0;     // smallest and largest finite y of the covered points,
     std::uint8_t maxOffset = 0;     // valid while `covered`
     bool covered = false;
@@ -56,10 +51,6 @@ struct Page {
     double* Pair(int i) const noexcept { return data.get() + 2 * ((head + i) & kPageMask); }
     double X(int i) const noexcept { return Pair(i)[0]; }
     double Y(int i) const noexcept { return Pair(i)[1]; }
-    void Set(int i, double x, double y) const noexcept {
-        Pair(i)[0] = x;
-        Pair(i)[1] = y;
-    }
 };
 
 // Offsets of a smallest and a largest finite y, as a scan builds them up.
@@ -71,6 +62,17 @@ struct Extremes {
     double minY = std::numeric_limits<double>::infinity();
     double maxY = -std::numeric_limits<double>::infinity();
 
+    // Those of the covered points of p.
+    static Extremes Covered(const Page& p) noexcept {
+        return p.covered
+                   ? Extremes{true, p.minOffset, p.maxOffset, p.Y(p.minOffset), p.Y(p.maxOffset)}
+                   : Extremes{};
+    }
+    void Store(Page& p) const noexcept {
+        p.covered = any;
+        p.minOffset = static_cast<std::uint8_t>(minOffset);
+        p.maxOffset = static_cast<std::uint8_t>(maxOffset);
+    }
     // Takes in offsets [from, to) of the page, walking the ring in its one or two contiguous
     // stretches. A y inside [minY, maxY] changes nothing, and most do: they are passed over
     // with two comparisons (NaN fails both and goes the long way, to be left out there).
@@ -106,182 +108,78 @@ struct Extremes {
     }
 };
 
-inline Extremes CoveredExtremes(const Page& p) noexcept {
-    Extremes e;
-    if (p.covered) {
-        e = {true, p.minOffset, p.maxOffset, p.Y(p.minOffset), p.Y(p.maxOffset)};
-    }
-    return e;
-}
-
-inline void SetCovered(Page& p, const Extremes& e) noexcept {
-    p.covered = e.any;
-    p.minOffset = static_cast<std::uint8_t>(e.minOffset);
-    p.maxOffset = static_cast<std::uint8_t>(e.maxOffset);
-}
-
-// Makes the extremes cover offsets [from, to) as well.
-inline void Cover(Page& p, int from, int to) noexcept {
-    Extremes e = CoveredExtremes(p);
-    e.Take(p, from, to);
-    SetCovered(p, e);
-}
-
-// Recomputes the extremes over all of `count` points but the last `back`.
-inline void Recover(Page& p, int count, int back) noexcept {
-    Extremes e;
-    e.Take(p, 0, count - back);
-    SetCovered(p, e);
-    p.front = 0;
-    p.back = static_cast<std::uint8_t>(back);
-}
-
-// A point that arrives in the loose front: the covered points all move up one, and a front
-// grown past kLooseFront is folded into the extremes.
-inline void JoinFront(Page& p) noexcept {
-    ++p.front;
-    p.minOffset = static_cast<std::uint8_t>(p.minOffset + 1);
-    p.maxOffset = static_cast<std::uint8_t>(p.maxOffset + 1);
-    if (p.front > kLooseFront) {
-        Cover(p, 0, p.front);
-        p.front = 0;
-    }
-}
-
-// Brings the page up to date after a point arrived at offset i of a page that held `count`
-// points before.
-inline void NoteArrival(Page& p, int count, int i) noexcept {
-    if (!IsFinite(p.Y(i))) {
-        ++p.nonFinite;
-    }
-    if (i <= p.front) {
-        JoinFront(p);
-    } else if (i > count - p.back) {
-        ++p.back;
-        assert(p.back <= kRecoveredBack + 1);
-    } else {
-        p.minOffset += p.minOffset >= i ? 1 : 0;
-        p.maxOffset += p.maxOffset >= i ? 1 : 0;
-        Cover(p, i, i + 1);
-    }
-}
-
 // A smallest and a largest finite y of the page's `count` points.
 inline Extremes PageExtremes(const Page& p, int count) noexcept {
-    Extremes e = CoveredExtremes(p);
-    e.Take(p, 0, p.front);
+    Extremes e = Extremes::Covered(p);
     e.Take(p, count - p.back, count);
     return e;
 }
 
-// Moves ring pairs [a, b), counted from `head`, one place towards the back, in at most three
-// memmoves (the ring wraps at most once under a range and once between source and target).
-inline void ShiftBack(double* ring, int head, int a, int b) noexcept {
-    for (int end = b; end > a;) {
-        const int from = (head + end - 1) & kPageMask; // last pair still to move
+// Opens a slot at offset i of a page holding `count` points, 0 < i < count, by moving the
+// shorter side one place, in at most three memmoves a side (the ring wraps at most once under
+// the moved pairs and once between their old and new places). Out of line, so that
+// InsertIntoPage stays small enough to inline into the loop that hands points on.
+[[gnu::noinline]] inline void OpenSlot(Page& p, int count, int i) noexcept {
+    double* ring = p.data.get();
+    if (i < count - i) {
+        for (int start = 0; start < i;) { // pairs [0, i) one place towards the front
+            const int from = (p.head + start) & kPageMask;
+            const int to = (from - 1) & kPageMask;
+            const int n = std::min({i - start, kPagePoints - from, kPagePoints - to});
+            std::memmove(ring + 2 * to, ring + 2 * from, n * 2 * sizeof(double));
+            start += n;
+        }
+        --p.head;
+        return;
+    }
+    for (int end = count; end > i;) { // pairs [i, count) one place towards the back
+        const int from = (p.head + end - 1) & kPageMask; // last pair still to move
         const int to = (from + 1) & kPageMask;
-        const int n = std::min({end - a, from + 1, to + 1});
+        const int n = std::min({end - i, from + 1, to + 1});
         std::memmove(ring + 2 * (to - n + 1), ring + 2 * (from - n + 1), n * 2 * sizeof(double));
         end -= n;
     }
 }
 
-// Moves ring pairs [a, b) one place towards the front.
-inline void ShiftFront(double* ring, int head, int a, int b) noexcept {
-    for (int start = a; start < b;) {
-        const int from = (head + start) & kPageMask;
-        const int to = (from - 1) & kPageMask;
-        const int n = std::min({b - start, kPagePoints - from, kPagePoints - to});
-        std::memmove(ring + 2 * to, ring + 2 * from, n * 2 * sizeof(double));
-        start += n;
-    }
-}
-
-// Inserts at offset i of a page holding count < kPagePoints points, moving the shorter side.
+// Inserts at offset i of a page holding count < kPagePoints points.
 inline void InsertIntoPage(Page& p, int count, int i, double x, double y) noexcept {
-    if (i < count - i) {
-        ShiftFront(p.data.get(), p.head, 0, i);
-        p.head = static_cast<std::uint8_t>((p.head - 1) & kPageMask);
-    } else {
-        ShiftBack(p.data.get(), p.head, i, count);
+    if (i == 0) {
+        --p.head;
+    } else if (i < count) {
+        OpenSlot(p, count, i);
     }
-    p.Set(i, x, y);
+    double* pair = p.Pair(i);
+    pair[0] = x;
+    pair[1] = y;
     if (i == 0) {
         p.firstX = x;
     }
-    NoteArrival(p, count, i);
-}
-
-// Puts (x, y) after the last of `count` points, 0 < count < kPagePoints, leaving the page as
-// InsertIntoPage at offset `count` would, without its shifting and general cases: the point joins
-// the loose front while every point is loose there, else the loose back if there is one, else
-// it is compared with the covered extremes where they lie.
-inline void AppendToPage(Page& p, int count, double x, double y) noexcept {
-    assert(count > 0 && count < kPagePoints);
-    p.Set(count, x, y);
-    const bool finite = IsFinite(y);
-    if (!finite) {
-        ++p.nonFinite;
+    p.nonFinite = static_cast<std::uint16_t>(p.nonFinite + (IsFinite(y) ? 0 : 1));
+    if (i > count - p.back) {
+        ++p.back; // among the loose points at the end
+        return;
     }
-    if (count <= p.front) {
-        JoinFront(p);
-    } else if (p.back > 0) {
-        ++p.back;
-        assert(p.back <= kRecoveredBack + 1);
-    } else if (finite) {
-        if (!p.covered) {
-            p.covered = true;
-            p.minOffset = p.maxOffset = static_cast<std::uint8_t>(count);
-        } else if (y < p.Y(p.minOffset)) {
-            p.minOffset = static_cast<std::uint8_t>(count);
-        } else if (y > p.Y(p.maxOffset)) {
-            p.maxOffset = static_cast<std::uint8_t>(count);
-        }
-    }
+    p.minOffset = static_cast<std::uint8_t>(p.minOffset + (p.minOffset >= i ? 1 : 0));
+    p.maxOffset = static_cast<std::uint8_t>(p.maxOffset + (p.maxOffset >= i ? 1 : 0));
+    Extremes e = Extremes::Covered(p);
+    e.Take(y, i);
+    e.Store(p);
 }
 
 // Takes the last of `count` points off the page.
 inline std::pair<double, double> PopBack(Page& p, int count) noexcept {
-    const double x = p.X(count - 1);
-    const double y = p.Y(count - 1);
-    if (!IsFinite(y)) {
-        --p.nonFinite;
-    }
+    const int last = count - 1;
+    const std::pair<double, double> point{p.X(last), p.Y(last)};
+    p.nonFinite = static_cast<std::uint16_t>(p.nonFinite - (IsFinite(point.second) ? 0 : 1));
     if (p.back > 0) {
         --p.back;
-    } else if (p.front == count) {
-        --p.front;
-    } else {
-        Recover(p, count - 1, std::min(kRecoveredBack, count - 1));
+    } else if (p.covered && (p.minOffset == last || p.maxOffset == last)) {
+        p.back = static_cast<std::uint8_t>(std::min(kLooseBack, last));
+        Extremes e;
+        e.Take(p, 0, last - p.back);
+        e.Store(p);
     }
-    return {x, y};
-}
-
-// A full page takes (x, y) as its first point and gives up its last, which it returns: the ring
-// turns back by one and the new point takes the slot the last one leaves. The same as PopBack
-// and then InsertIntoPage at offset 0, without their general cases: this is the step of every
-// full page that a point is handed on through.
-inline std::pair<double, double> PassOn(Page& p, double x, double y) noexcept {
-    const int slot = (p.head - 1) & kPageMask;
-    double* pair = p.data.get() + 2 * slot;
-    const std::pair<double, double> last{pair[0], pair[1]};
-    // The last point leaves the loose back, else the covered points (before the slot is reused:
-    // Recover reads the points that stay).
-    if (p.back > 0) {
-        --p.back;
-    } else if (p.front == kPagePoints) {
-        --p.front;
-    } else {
-        Recover(p, kPagePoints - 1, kRecoveredBack);
-    }
-    p.nonFinite = static_cast<std::uint16_t>(p.nonFinite + (IsFinite(last.second) ? 0 : -1) +
-                                             (IsFinite(y) ? 0 : 1));
-    pair[0] = x;
-    pair[1] = y;
-    p.head = static_cast<std::uint8_t>(slot);
-    p.firstX = x;
-    JoinFront(p);
-    return last;
+    return point;
 }
 
 } // namespace toolkit::points

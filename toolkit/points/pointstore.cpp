@@ -7,14 +7,11 @@
 #include <cassert>
 #include <climits>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
-#include <vector>
 
 // Layout. Coordinates live in pages of kPagePoints points: one 4 KiB allocation per page, a
 // ring of (x, y) pairs, each page with the extremes of its y. Consecutive pages form a group of
@@ -29,14 +26,14 @@
 // lets each later page of the group pass its last point on to the front of the next, O(1) per
 // page since they are rings. When the group's last page is full a new page is added; a group
 // that would exceed kMaxPages splits into two by handing over page pointers, with no copying.
-// Runs of ascending x take two shortcuts: a point at or beyond the last x goes straight into the
-// last page's room, and one whose x is not below the previous Add's is looked for from where
-// that one went (the finger in groupindex.h) rather than from the root.
+// Before searching from the root, an Add tries the place as far on from the previous Add's point
+// as that one was from the point before it (the finger in groupindex.h): the distance at which a
+// sampling run merges into earlier ones, and 1 for a run that goes at the end.
 //
 // Memory. Pages are never resized, moved or freed while the store lives, and they are all the
-// same size: the allocator reuses nothing and leaves no gaps between them, so the resident cost
-// is what the store counts. The only slack is in each group's last page: under 1/17 of a group
-// with at least 16 full pages.
+// same size: the allocator leaves no gaps between them, so the resident cost stays near what the
+// store counts (the small lists freed as they grow leave the only holes). The only slack is in each
+// group's last page: under 1/12 of a group with at least 12 full pages.
 //
 // Every Add first allocates what it may need (a page, a longer page, run or label list, split
 // halves, a bigger tree) without touching the store, then commits with operations that cannot
@@ -70,23 +67,22 @@ void CheckPosition(int pos, int count) {
 
 double PointStore::X(int pos) const {
     CheckPosition(pos, Count());
-    const int g = m_impl->GroupOf(pos);
-    return m_impl->groups[g].X(pos - m_impl->GroupStart(g));
+    const auto [g, off] = m_impl->Locate(pos);
+    return m_impl->groups[g].X(off);
 }
 
 double PointStore::Y(int pos) const {
     CheckPosition(pos, Count());
-    const int g = m_impl->GroupOf(pos);
-    return m_impl->groups[g].Y(pos - m_impl->GroupStart(g));
+    const auto [g, off] = m_impl->Locate(pos);
+    return m_impl->groups[g].Y(off);
 }
 
 std::string_view PointStore::Label(int pos) const {
     CheckPosition(pos, Count());
-    const int g = m_impl->GroupOf(pos);
-    const int off = pos - m_impl->GroupStart(g);
+    const auto [g, off] = m_impl->Locate(pos);
     const Group& grp = m_impl->groups[g];
     const int i = grp.LabelFrom(off);
-    if (i == grp.labelCount || grp.labels[i].offset != off) {
+    if (i == static_cast<int>(grp.labels.size()) || grp.labels[i].offset != off) {
         return {};
     }
     return {grp.labels[i].text.get(), grp.labels[i].length};
@@ -94,9 +90,9 @@ std::string_view PointStore::Label(int pos) const {
 
 TColor PointStore::Colour(int pos) const {
     CheckPosition(pos, Count());
-    const int g = m_impl->GroupOf(pos);
+    const auto [g, off] = m_impl->Locate(pos);
     const Group& grp = m_impl->groups[g];
-    return grp.RunColour(grp.RunAt(pos - m_impl->GroupStart(g)));
+    return grp.RunColour(grp.RunAt(off));
 }
 
 double PointStore::MinX() const noexcept {
@@ -114,17 +110,19 @@ double PointStore::MaxX() const noexcept {
 }
 
 bool PointStore::HasFiniteY() const noexcept {
-    return m_impl && m_impl->hasFiniteY;
+    return m_impl && m_impl->tree[1].minGroup >= 0;
 }
 
 double PointStore::MinY() const noexcept {
     assert(HasFiniteY());
-    return HasFiniteY() ? m_impl->minY : std::numeric_limits<double>::quiet_NaN();
+    return HasFiniteY() ? m_impl->groups[m_impl->tree[1].minGroup].minY
+                        : std::numeric_limits<double>::quiet_NaN();
 }
 
 double PointStore::MaxY() const noexcept {
     assert(HasFiniteY());
-    return HasFiniteY() ? m_impl->maxY : std::numeric_limits<double>::quiet_NaN();
+    return HasFiniteY() ? m_impl->groups[m_impl->tree[1].maxGroup].maxY
+                        : std::numeric_limits<double>::quiet_NaN();
 }
 
 int PointStore::LowerBound(double value) const {
@@ -193,26 +191,22 @@ bool AllFinite(const Page& p, int from, int to) noexcept {
     return true;
 }
 
-// Offsets [from, to) of page p of `g`, whose first point is at position `start`.
+// Offsets [from, to) of page p of `g`, whose first point is at position `start`: the whole page
+// from its summary, a part of it point by point.
 void SummarizePage(const Group& g, int p, int start, int from, int to, SummaryBuilder& out) {
     const Page& page = g.pages[p];
-    const int count = g.PageSize(p);
-    if (from == 0 && to == count) {
-        const Extremes e = PageExtremes(page, count);
-        if (e.any) {
-            out.AddMin(e.minY, start + e.minOffset);
-            out.AddMax(e.maxY, start + e.maxOffset);
-        }
-        out.AddFinite(page.nonFinite == 0);
-        return;
-    }
+    const bool whole = from == 0 && to == g.PageSize(p);
     Extremes e;
-    e.Take(page, from, to);
+    if (whole) {
+        e = PageExtremes(page, to);
+    } else {
+        e.Take(page, from, to);
+    }
     if (e.any) {
         out.AddMin(e.minY, start + e.minOffset);
         out.AddMax(e.maxY, start + e.maxOffset);
     }
-    out.AddFinite(page.nonFinite == 0 || AllFinite(page, from, to));
+    out.AddFinite(page.nonFinite == 0 || (!whole && AllFinite(page, from, to)));
 }
 
 // Offsets [from, to) of `g`, whose first point is at position `start`.
@@ -244,9 +238,9 @@ PointStore::Summary PointStore::Summarize(int first, int last) const {
         return out.summary;
     }
     const Impl& impl = *m_impl;
-    const int gf = impl.GroupOf(first);
-    const int gl = impl.GroupOf(last - 1);
-    const int startF = impl.GroupStart(gf);
+    const auto [gf, offF] = impl.Locate(first);
+    const auto [gl, offL] = impl.Locate(last - 1);
+    const int startF = first - offF;
     if (gf == gl) {
         SummarizeGroup(impl.groups[gf], startF, first - startF, last - startF, out);
         return out.summary;
@@ -263,7 +257,7 @@ PointStore::Summary PointStore::Summarize(int first, int last) const {
         out.AddFinite(mid.allFinite);
         out.AddColours(mid.colour, mid.uniform);
     }
-    const int startL = impl.GroupStart(gl);
+    const int startL = last - 1 - offL;
     SummarizeGroup(impl.groups[gl], startL, 0, last - startL, out);
     return out.summary;
 }
@@ -293,15 +287,6 @@ int PointStore::Add(double x, double y, std::string_view label, TColor colour) {
         throw std::bad_alloc();
     }
 #endif
-    // Most Adds of an ascending run go after the last point, the short way; whatever Insert
-    // must check or place, Appends() refuses.
-    if (m_impl && m_impl->Appends(x, label, colour)) {
-        return m_impl->Append(x, y);
-    }
-    return Insert(x, y, label, colour);
-}
-
-int PointStore::Insert(double x, double y, std::string_view label, TColor colour) {
     if (std::isnan(x)) {
         throw std::invalid_argument("PointStore::Add: x is NaN");
     }
@@ -326,10 +311,11 @@ std::size_t PointStore::MemoryBytes() const noexcept {
     std::size_t bytes =
         sizeof(Impl) + impl.groups.capacity() * sizeof(Group) + impl.tree.capacity() * sizeof(Node);
     for (const Group& g : impl.groups) {
-        bytes += g.pageCount * 2 * kPagePoints * sizeof(double) + g.pageCapacity * sizeof(Page) +
-                 g.runCapacity * sizeof(Run) + g.labelCapacity * sizeof(LabelEntry);
-        for (int i = 0; i < g.labelCount; ++i) {
-            bytes += g.labels[i].length;
+        bytes += g.pages.size() * 2 * kPagePoints * sizeof(double) +
+                 g.pages.capacity() * sizeof(Page) + g.runs.capacity() * sizeof(Run) +
+                 g.labels.capacity() * sizeof(LabelEntry);
+        for (const LabelEntry& label : g.labels) {
+            bytes += label.length;
         }
     }
     return bytes;
@@ -343,9 +329,8 @@ void PointStore::CheckRange(int first, int last) const {
 }
 
 PointStore::Span PointStore::SpanAt(int pos, int limit) const noexcept {
-    const int g = m_impl->GroupOf(pos);
+    const auto [g, off] = m_impl->Locate(pos);
     const Group& grp = m_impl->groups[g];
-    const int off = pos - m_impl->GroupStart(g);
     const int p = off / kPagePoints;
     const Page& page = grp.pages[p];
     const int i = off & kPageMask;

@@ -73,7 +73,7 @@ public:
     Positions FiniteX() const;
 
     // Smallest and largest finite y of positions [first, last), with colour and finiteness
-    // flags, from summaries of the store's pages (256 points) and page groups (up to 8192):
+    // flags, from summaries of the store's pages (256 points) and page groups (up to 6144):
     // it reads the points of at most two part-covered pages and the few points of each page
     // that its summary does not yet cover, in the at most two part-covered groups, and O(log n)
     // summaries for the groups between. Not O(last - first).
@@ -106,8 +106,6 @@ private:
     using XPredicate = bool (*)(const void* predicate, double x);
 
     void CheckRange(int first, int last) const; // throws std::out_of_range
-    // Add's way for every point that does not simply go after the last one, with its checks.
-    int Insert(double x, double y, std::string_view label, TColor colour);
     int PartitionPointOf(XPredicate call, const void* predicate) const;
     // The span starting at `pos`, at most `limit` long. 0 <= pos < Count(), limit > 0.
     Span SpanAt(int pos, int limit) const noexcept;

@@ -50,8 +50,12 @@
         <translation>неизвестное расширение %1 %2</translation>
     </message>
     <message>
-        <source>an image of %1 x %2 pixels does not fit in memory</source>
-        <translation>изображение размером %1 x %2 пикс. не помещается в памяти</translation>
+        <source>not enough memory for an image of %1 x %2 pixels</source>
+        <translation>недостаточно памяти для изображения %1 x %2 пикс.</translation>
+    </message>
+    <message>
+        <source>no font found</source>
+        <translation>не найдено ни одного шрифта</translation>
     </message>
 </context>
 <context>
@@ -196,6 +200,10 @@
     <message>
         <source>cannot write %1: %2</source>
         <translation>не удаётся записать %1: %2</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>недостаточно памяти</translation>
     </message>
 </context>
 <context>

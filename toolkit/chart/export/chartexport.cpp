@@ -8,16 +8,25 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSvgGenerator>
 
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <utility>
+
 namespace toolkit {
 namespace {
 
 constexpr double kMetresPerInch = 0.0254;
+// What an encoder needs beyond its image and output: its compression tables and row buffers.
+constexpr std::size_t kEncoderRoom = std::size_t{2} << 20;
+constexpr qsizetype kSmallestFile = 64 * 1024;
 
 QString UnknownExtension(const QString& path) {
     const QString suffix = QFileInfo(path).suffix();
@@ -52,8 +61,12 @@ public:
         : m_plot(plot)
         , m_moved(drawn != plot.size()) {}
     ~LayoutRestorer() {
-        if (m_moved) {
-            m_plot.replot(QCustomPlot::rpQueuedReplot);
+        try {
+            if (m_moved) {
+                m_plot.replot(QCustomPlot::rpQueuedReplot);
+            }
+        } catch (...) {
+            // Out of memory: the next replot for another reason lays it out.
         }
     }
     LayoutRestorer(const LayoutRestorer&) = delete;
@@ -62,6 +75,41 @@ public:
 private:
     QCustomPlot& m_plot;
     bool m_moved;
+};
+
+// A painter on `Device`, one of Qt's paint devices. Qt's painting code is built without
+// exceptions: where memory runs out inside it (a std::bad_alloc from QPainter::end() in the PDF
+// encoder, say), the painter and its device are left unfit to be ended or destroyed, and the
+// painter's destructor would end it again and throw again. So a drawing that runs out of memory
+// leaves both alone for good, to the process's end; any other exception finds the painter as
+// the chart's parts left it (see TChart) and ends it as usual.
+template <class Device> class Drawing {
+public:
+    template <class... Arguments>
+    explicit Drawing(Arguments&&... arguments)
+        : m_device(std::make_unique<Device>(std::forward<Arguments>(arguments)...))
+        , m_painter(std::make_unique<QCPPainter>()) {}
+
+    Device& Target() { return *m_device; }
+    // Begins painting on the device (else throws std::runtime_error with `failure`), runs
+    // `draw` with the painter and ends it.
+    template <class Draw> void Paint(const char* failure, Draw draw) {
+        try {
+            if (!m_painter->begin(m_device.get())) {
+                throw std::runtime_error(failure);
+            }
+            draw(*m_painter);
+            m_painter->end();
+        } catch (const std::bad_alloc&) {
+            static_cast<void>(m_painter.release());
+            static_cast<void>(m_device.release());
+            throw;
+        }
+    }
+
+private:
+    std::unique_ptr<Device> m_device;
+    std::unique_ptr<QCPPainter> m_painter;
 };
 
 } // namespace
@@ -74,6 +122,15 @@ ChartExport::ChartExport(QCustomPlot& plot)
 
 std::optional<ChartExport::Format> ChartExport::FormatOf(const QString& path) {
     return ExportFormatOf(path, ExportKinds::Pictures);
+}
+
+void ChartExport::RequireMemory(std::size_t bytes) {
+    void* volatile room = std::malloc(bytes);
+    const bool enough = room != nullptr;
+    std::free(room);
+    if (!enough) {
+        throw std::bad_alloc();
+    }
 }
 
 void ChartExport::SetSize(QSize size) {
@@ -92,11 +149,12 @@ QImage ChartExport::Image() {
     const LayoutRestorer restorer(m_plot, m_size);
     const qreal ratio = m_devicePixelRatio;
     const QSize pixels(qRound(m_size.width() * ratio), qRound(m_size.height() * ratio));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    Drawing<QImage> drawing(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage& image = drawing.Target();
     if (image.isNull()) {
         throw std::runtime_error(
             QCoreApplication::translate("toolkit::ChartExport",
-                                        "an image of %1 x %2 pixels does not fit in memory")
+                                        "not enough memory for an image of %1 x %2 pixels")
                 .arg(pixels.width())
                 .arg(pixels.height())
                 .toStdString());
@@ -106,16 +164,15 @@ QImage ChartExport::Image() {
     const int dotsPerMetre = qRound(m_plot.logicalDpiX() / kMetresPerInch);
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
-    {
+    drawing.Paint("the image could not be drawn", [&](QCPPainter& painter) {
         // As QCustomPlot's toPixmap scales: pens widen with the ratio above 1 and stay one
         // device pixel thin below it, so that no line vanishes.
-        QCPPainter painter(&image);
         if (!qFuzzyCompare(ratio, 1.0)) {
             painter.setMode(QCPPainter::pmNonCosmetic, ratio > 1.0);
             painter.scale(ratio, ratio);
         }
         m_plot.toPainter(&painter, m_size.width(), m_size.height());
-    }
+    });
     image.setDevicePixelRatio(ratio);
     return image;
 }
@@ -152,6 +209,12 @@ void ChartExport::WriteAtomically(const QString& path,
 }
 
 void ChartExport::Refresh() {
+    // Where the system has no font at all, every text would come out as empty boxes: a picture
+    // without its title, legend or numbers is not what was asked for.
+    if (!QFontMetrics(m_plot.font()).inFont(QLatin1Char('0'))) {
+        throw std::runtime_error(
+            QCoreApplication::translate("toolkit::ChartExport", "no font found").toStdString());
+    }
     // The plot takes some settings (its background among them) only when it is replotted; a
     // chart that was never shown, or has changes queued, has not taken them yet.
     m_plot.replot(QCustomPlot::rpRefreshHint);
@@ -163,12 +226,16 @@ QByteArray ChartExport::EncodePng() {
     // resolution.
     image.setDotsPerMeterX(qRound(image.dotsPerMeterX() * m_devicePixelRatio));
     image.setDotsPerMeterY(qRound(image.dotsPerMeterY() * m_devicePixelRatio));
+    // The file is had beforehand, as large as a chart's PNG ever is (an eighth of its pixels'
+    // bytes; charts compress a hundredfold), so that the encoder does not run out of it half
+    // way; then room for the encoder's tables. A write into memory fails only for want of it.
     QBuffer buffer;
+    buffer.buffer().reserve(image.sizeInBytes() / 8 + kSmallestFile);
+    RequireMemory(kEncoderRoom);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, InfoOf(Format::Png).extension);
     if (!writer.write(image)) {
-        throw std::runtime_error("the PNG image could not be encoded: " +
-                                 writer.errorString().toStdString());
+        throw std::bad_alloc();
     }
     return buffer.data();
 }
@@ -178,7 +245,8 @@ QByteArray ChartExport::EncodeSvg() {
     const LayoutRestorer restorer(m_plot, m_size);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
+    Drawing<QSvgGenerator> drawing;
+    QSvgGenerator& generator = drawing.Target();
     generator.setOutputDevice(&buffer);
     generator.setSize(m_size);
     generator.setViewBox(QRect(QPoint(0, 0), m_size));
@@ -186,13 +254,10 @@ QByteArray ChartExport::EncodeSvg() {
     // QSvgGenerator writes both as they are, not as XML text: a "&" or "<" would break the file.
     generator.setTitle(m_info.title.toHtmlEscaped());
     generator.setDescription(m_info.description.toHtmlEscaped());
-    QCPPainter painter;
-    if (!painter.begin(&generator)) {
-        throw std::runtime_error("the SVG drawing could not be started");
-    }
-    painter.setMode(QCPPainter::pmVectorized);
-    m_plot.toPainter(&painter, m_size.width(), m_size.height());
-    painter.end();
+    drawing.Paint("the SVG drawing could not be started", [&](QCPPainter& painter) {
+        painter.setMode(QCPPainter::pmVectorized);
+        m_plot.toPainter(&painter, m_size.width(), m_size.height());
+    });
     return WithFontFallbacks(WithPixelSize(buffer.data(), m_size));
 }
 
@@ -202,7 +267,8 @@ QByteArray ChartExport::EncodePdf() {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&buffer);
+        Drawing<QPdfWriter> drawing(&buffer);
+        QPdfWriter& writer = drawing.Target();
         writer.setCreator(m_info.creator);
         writer.setTitle(m_info.title);
         // At the screen's resolution fonts keep their size relative to the layout; the window
@@ -211,14 +277,12 @@ QByteArray ChartExport::EncodePdf() {
         writer.setPageSize(
             QPageSize(QSizeF(m_size), QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QCPPainter painter;
-        if (!painter.begin(&writer)) {
-            throw std::runtime_error("the PDF page could not be started");
-        }
-        painter.setMode(QCPPainter::pmVectorized);
-        painter.setWindow(QRect(QPoint(0, 0), m_size));
-        m_plot.toPainter(&painter, m_size.width(), m_size.height());
-        painter.end();
+        drawing.Paint("the PDF page could not be started", [&](QCPPainter& painter) {
+            painter.setMode(QCPPainter::pmVectorized);
+            painter.setWindow(QRect(QPoint(0, 0), m_size));
+            m_plot.toPainter(&painter, m_size.width(), m_size.height());
+            RequireMemory(kEncoderRoom); // the page is compressed as it ends
+        });
     }
     return WithDocumentInfo(buffer.data(), m_info);
 }

@@ -32,6 +32,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -75,6 +76,9 @@ public:
     void SetDescription(const QString& description) { m_info.description = description; }
 
     // actions:
+    // Every picture needs a font: where the system has none, the actions below throw
+    // std::runtime_error ("no font found") rather than draw every text as empty boxes.
+    //
     // The chart as an image of Size() × DevicePixelRatio() pixels whose devicePixelRatio() is
     // DevicePixelRatio(). Throws std::runtime_error when an image that large cannot be had.
     QImage Image();
@@ -86,6 +90,11 @@ public:
     void Save(const QString& path);
     // Puts Image() on the system clipboard.
     void CopyToClipboard();
+
+    // Throws std::bad_alloc unless `bytes` more could be had now. Qt's PNG and PDF encoders,
+    // fontconfig and Qt's paint engines do not survive running out of memory (they go on
+    // through buffers they could not have): work is begun only with room for what it takes.
+    static void RequireMemory(std::size_t bytes);
 
     // Writes a file the way Save() does; see FileWriter::Write.
     static void WriteAtomically(const QString& path, const std::function<void(QIODevice&)>& write);

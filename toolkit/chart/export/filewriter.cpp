@@ -1,44 +1,36 @@
 #include "toolkit/chart/export/filewriter.h"
 
+#include "toolkit/chart/export/newfile.h"
+
 #include "toolkit/base/filename.h"
 #include "toolkit/base/quoted.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QIODevice>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <ctime>
+#include <new>
 #include <optional>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
-namespace toolkit {
-namespace {
-
-// As many links as the kernel itself follows before it gives up with ELOOP.
-constexpr int kMaxLinks = 40;
-// One write(2) at most; Linux writes at most about 2 GB at a time anyway.
-constexpr qint64 kMaxChunk = qint64(1) << 30;
-// The temporary file is ".NAME.XXXXXX": NAME is cut so that the whole fits NAME_MAX.
-constexpr qsizetype kRandomLength = 6;
-constexpr qsizetype kMaxTempStem = NAME_MAX - 2 - kRandomLength;
-
-// A reason a write fails, thrown inside this file and turned into an Error at its edge.
-struct Failure {
-    QString reason;
-};
+namespace toolkit::writing {
 
 QString Text(const QByteArray& path) {
     return FileNameFromBytes(path);
 }
+
+namespace {
 
 QString NameTooLong(const QByteArray& path) {
     if (path.size() >= PATH_MAX) {
@@ -53,13 +45,32 @@ QString NameTooLong(const QByteArray& path) {
         .arg(NAME_MAX);
 }
 
-// The system's words for `error`, e.g. "No space left on device".
+} // namespace
+
 QString SystemReason(int error, const QByteArray& path) {
     if (error == ENAMETOOLONG) {
         return NameTooLong(path);
     }
     return qt_error_string(error);
 }
+
+void Close(int descriptor) {
+    if (::close(descriptor) != 0 && errno != EINTR) {
+        throw Failure{qt_error_string(errno)};
+    }
+}
+
+} // namespace toolkit::writing
+
+namespace toolkit {
+namespace {
+
+using namespace writing;
+
+// As many links as the kernel itself follows before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
+// One write(2) at most; Linux writes at most about 2 GB at a time anyway.
+constexpr qint64 kMaxChunk = qint64(1) << 30;
 
 QByteArray FolderOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
@@ -124,11 +135,16 @@ std::optional<QString> FolderProblem(const QByteArray& path,
     return SystemReason(error, folder);
 }
 
-// What a path names once its symbolic links are followed.
+// What a path names once its symbolic links are followed: a file or a name to make, or one of
+// the descriptors that /proc shows as links (/proc/PID/fd/N, also reached as /dev/fd/N or
+// /dev/stdout).
 struct Target {
     QByteArray path;
     bool exists = false;
     struct stat status {};
+    // For a descriptor link: N, and whether it is one of this process's own.
+    int descriptor = -1;
+    bool own = false;
 };
 
 QByteArray LinkTarget(const QByteArray& link, const struct stat& status) {
@@ -144,6 +160,33 @@ QByteArray LinkTarget(const QByteArray& link, const struct stat& status) {
     return FolderOf(link) + '/' + target;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether `path` is an entry of a descriptor folder of /proc, and of this process's own; sets
+// target.descriptor and target.own.
+bool IsDescriptorEntry(const QByteArray& path, Target& target) {
+    const QByteArray name = NameOf(path);
+    if (name.isEmpty() || name.size() > 9 ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    const QByteArray folder = FolderOf(path);
+    struct statfs system {};
+    struct stat status {};
+    if (NameOf(folder) != "fd" || ::statfs(folder.constData(), &system) != 0 ||
+        system.f_type != PROC_SUPER_MAGIC || ::stat(folder.constData(), &status) != 0) {
+        return false;
+    }
+    target.descriptor = name.toInt();
+    for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+        struct stat ownStatus {};
+        target.own = target.own || (::stat(own, &ownStatus) == 0 && SameFile(status, ownStatus));
+    }
+    return true;
+}
+
 Target Resolve(const QByteArray& given) {
     Target target;
     target.path = given;
@@ -151,6 +194,9 @@ Target Resolve(const QByteArray& given) {
     for (int links = 0;;) {
         if (::lstat(target.path.constData(), &target.status) != 0) {
             const int error = errno;
+            if (error == ENOENT && IsDescriptorEntry(target.path, target)) {
+                throw Failure{qt_error_string(EBADF)};
+            }
             if (error == ENOENT || error == ENOTDIR) {
                 if (const auto problem = FolderProblem(target.path, link)) {
                     throw Failure{*problem};
@@ -163,6 +209,9 @@ Target Resolve(const QByteArray& given) {
         }
         if (!S_ISLNK(target.status.st_mode)) {
             target.exists = true;
+            return target;
+        }
+        if (IsDescriptorEntry(target.path, target)) {
             return target;
         }
         if (++links > kMaxLinks) {
@@ -215,32 +264,37 @@ private:
     int m_error = 0;
 };
 
-// While it lives, a write into a FIFO whose reader has gone fails with EPIPE in this thread
-// instead of killing the process with SIGPIPE.
-class PipeSignalBlocked {
+// While it lives, the signals a refused write raises in this thread are held back, so that the
+// write fails with a reason instead of killing the process: SIGPIPE for a FIFO or pipe whose
+// reader has gone (EPIPE), SIGXFSZ for a file past the size limit (`ulimit -f`, EFBIG).
+class WriteSignalsBlocked {
 public:
-    PipeSignalBlocked() {
-        sigemptyset(&m_pipe);
-        sigaddset(&m_pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+    WriteSignalsBlocked() {
+        sigemptyset(&m_signals);
+        sigaddset(&m_signals, SIGPIPE);
+        sigaddset(&m_signals, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &m_signals, &m_previous);
     }
-    ~PipeSignalBlocked() {
-        if (sigismember(&m_previous, SIGPIPE) == 0) {
-            // Take back the SIGPIPE a failed write raised, so that unblocking does not deliver it.
+    ~WriteSignalsBlocked() {
+        // Take back what a failed write raised, so that unblocking does not deliver it.
+        for (const int signal : {SIGPIPE, SIGXFSZ}) {
             sigset_t pending;
             sigpending(&pending);
-            if (sigismember(&pending, SIGPIPE) == 1) {
+            if (sigismember(&m_previous, signal) == 0 && sigismember(&pending, signal) == 1) {
+                sigset_t one;
+                sigemptyset(&one);
+                sigaddset(&one, signal);
                 const timespec now{};
-                sigtimedwait(&m_pipe, nullptr, &now);
+                sigtimedwait(&one, nullptr, &now);
             }
         }
         pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
     }
-    PipeSignalBlocked(const PipeSignalBlocked&) = delete;
-    PipeSignalBlocked& operator=(const PipeSignalBlocked&) = delete;
+    WriteSignalsBlocked(const WriteSignalsBlocked&) = delete;
+    WriteSignalsBlocked& operator=(const WriteSignalsBlocked&) = delete;
 
 private:
-    sigset_t m_pipe{};
+    sigset_t m_signals{};
     sigset_t m_previous{};
 };
 
@@ -261,29 +315,32 @@ void Stream(int descriptor, const std::function<void(QIODevice&)>& write) {
     }
 }
 
-// close(2), whose error can be the first news of a failed write (on network file systems).
-void Close(int descriptor) {
-    if (::close(descriptor) != 0 && errno != EINTR) {
-        throw Failure{qt_error_string(errno)};
-    }
-}
-
-// A FIFO or a character device: written into as it is, like a shell's "> path".
-void WriteSpecial(const Target& target, const std::function<void(QIODevice&)>& write) {
+// A FIFO, a character device or a descriptor: written into as it is, like a shell's "> path"
+// or ">&N". A descriptor of this process is written through a duplicate, so that it goes on
+// where it stands (and appends, where it was opened to); one of another process is opened anew
+// and added to at its end.
+void WriteStream(const Target& target, const std::function<void(QIODevice&)>& write) {
     int descriptor = -1;
-    do {
-        // A FIFO blocks here until a reader opens it.
-        descriptor = ::open(target.path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    } while (descriptor < 0 && errno == EINTR);
+    if (target.own) {
+        descriptor = ::fcntl(target.descriptor, F_DUPFD_CLOEXEC, 0);
+    } else {
+        const int append = target.descriptor >= 0 ? O_APPEND : 0;
+        do {
+            // A FIFO blocks here until a reader opens it.
+            descriptor = ::open(target.path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | append);
+        } while (descriptor < 0 && errno == EINTR);
+    }
     if (descriptor < 0) {
         throw Failure{SystemReason(errno, target.path)};
     }
     struct stat opened {};
-    if (::fstat(descriptor, &opened) != 0 ||
-        !(S_ISFIFO(opened.st_mode) || S_ISCHR(opened.st_mode))) {
+    if (::fstat(descriptor, &opened) != 0 || S_ISDIR(opened.st_mode) ||
+        (target.descriptor < 0 && !(S_ISFIFO(opened.st_mode) || S_ISCHR(opened.st_mode)))) {
         ::close(descriptor);
-        throw Failure{QCoreApplication::translate("toolkit::FileWriter",
-                                                  "it changed while it was being opened")};
+        throw Failure{target.descriptor < 0
+                          ? QCoreApplication::translate("toolkit::FileWriter",
+                                                        "it changed while it was being opened")
+                          : qt_error_string(EBADF)};
     }
     try {
         Stream(descriptor, write);
@@ -294,98 +351,6 @@ void WriteSpecial(const Target& target, const std::function<void(QIODevice&)>& w
     Close(descriptor);
 }
 
-QByteArray TemporaryName(const QByteArray& name) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray temporary = '.' + name.left(kMaxTempStem) + '.';
-    for (qsizetype i = 0; i < kRandomLength; ++i) {
-        temporary += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-    }
-    return temporary;
-}
-
-// A temporary file beside the target, removed again unless it was renamed into place.
-class TemporaryFile {
-public:
-    TemporaryFile(const QByteArray& folder, const QByteArray& name)
-        : m_folderPath(folder) {
-        m_folder = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (m_folder < 0) {
-            throw Failure{SystemReason(errno, folder)};
-        }
-        for (int attempt = 0; attempt < 100 && m_descriptor < 0; ++attempt) {
-            m_name = TemporaryName(name);
-            m_descriptor = ::openat(m_folder, m_name.constData(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_descriptor < 0 && errno != EEXIST && errno != EINTR) {
-                const int error = errno;
-                ::close(m_folder);
-                if (error == EACCES || error == EPERM) {
-                    throw Failure{QCoreApplication::translate("toolkit::FileWriter",
-                                                              "the folder %1 is not writable")
-                                      .arg(Quoted(Text(folder)))};
-                }
-                throw Failure{SystemReason(error, folder)};
-            }
-        }
-        if (m_descriptor < 0) {
-            ::close(m_folder);
-            throw Failure{SystemReason(EEXIST, folder)};
-        }
-    }
-    ~TemporaryFile() {
-        if (m_descriptor >= 0) {
-            ::close(m_descriptor);
-        }
-        if (!m_renamed) {
-            ::unlinkat(m_folder, m_name.constData(), 0);
-        }
-        ::close(m_folder);
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int Descriptor() const { return m_descriptor; }
-
-    // Gives the new file the older one's permissions and, where allowed, its owner.
-    void TakeOver(const struct stat& older) {
-        if (::fchmod(m_descriptor, older.st_mode & 07777) != 0) {
-            throw Failure{qt_error_string(errno)};
-        }
-        if (older.st_uid != ::geteuid() || older.st_gid != ::getegid()) {
-            // Only the superuser may give a file away; anyone else keeps it as theirs.
-            static_cast<void>(::fchown(m_descriptor, older.st_uid, older.st_gid));
-        }
-    }
-
-    // Flushes the contents to the disk, closes the file and renames it to `name`.
-    void Commit(const QByteArray& name) {
-        if (::fsync(m_descriptor) != 0 && errno != EINVAL && errno != ENOTSUP) {
-            throw Failure{qt_error_string(errno)};
-        }
-        const int descriptor = m_descriptor;
-        m_descriptor = -1;
-        Close(descriptor);
-        if (::renameat(m_folder, m_name.constData(), m_folder, name.constData()) != 0) {
-            throw Failure{SystemReason(errno, m_folderPath + '/' + name)};
-        }
-        m_renamed = true;
-        // The rename itself reaches the disk with the folder; a folder that cannot be opened
-        // for this still has the new file.
-        const int folder = ::open(m_folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
-    }
-
-private:
-    QByteArray m_folderPath;
-    QByteArray m_name;
-    int m_folder = -1;
-    int m_descriptor = -1;
-    bool m_renamed = false;
-};
-
 void WriteRegular(const Target& target, const std::function<void(QIODevice&)>& write) {
     if (target.exists && ::faccessat(AT_FDCWD, target.path.constData(), W_OK, AT_EACCESS) != 0) {
         if (errno == EACCES) {
@@ -394,12 +359,12 @@ void WriteRegular(const Target& target, const std::function<void(QIODevice&)>& w
         }
         throw Failure{SystemReason(errno, target.path)};
     }
-    TemporaryFile file(FolderOf(target.path), NameOf(target.path));
+    NewFile file(FolderOf(target.path), NameOf(target.path));
     if (target.exists) {
-        file.TakeOver(target.status);
+        TakeOver(file.Descriptor(), target.path, target.status);
     }
     Stream(file.Descriptor(), write);
-    file.Commit(NameOf(target.path));
+    file.Commit(target.exists);
 }
 
 void WriteBytes(const QByteArray& path, const std::function<void(QIODevice&)>& write) {
@@ -411,11 +376,12 @@ void WriteBytes(const QByteArray& path, const std::function<void(QIODevice&)>& w
                                                   "the name contains a NUL character")};
     }
     const Target target = Resolve(path);
-    const PipeSignalBlocked pipeSignal;
-    if (!target.exists || S_ISREG(target.status.st_mode)) {
+    const WriteSignalsBlocked writeSignals;
+    if (target.descriptor >= 0 || S_ISFIFO(target.status.st_mode) ||
+        S_ISCHR(target.status.st_mode)) {
+        WriteStream(target, write);
+    } else if (!target.exists || S_ISREG(target.status.st_mode)) {
         WriteRegular(target, write);
-    } else if (S_ISFIFO(target.status.st_mode) || S_ISCHR(target.status.st_mode)) {
-        WriteSpecial(target, write);
     } else if (S_ISDIR(target.status.st_mode)) {
         throw Failure{QCoreApplication::translate("toolkit::FileWriter", "it is a folder")};
     } else if (S_ISSOCK(target.status.st_mode)) {
@@ -441,7 +407,13 @@ void FileWriter::Write(const QString& path, const std::function<void(QIODevice&)
         WriteBytes(FileNameBytes(path), write);
     } catch (const Failure& failure) {
         throw Error(path, failure.reason);
+    } catch (const std::bad_alloc&) {
+        throw Error(path, NotEnoughMemory());
     }
+}
+
+QString FileWriter::NotEnoughMemory() {
+    return QCoreApplication::translate("toolkit::FileWriter", "not enough memory");
 }
 
 } // namespace toolkit

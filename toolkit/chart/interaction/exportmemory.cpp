@@ -1,10 +1,12 @@
 #include "toolkit/chart/interaction/exportmemory.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QVariantHash>
 
 #include <memory>
 
@@ -18,7 +20,8 @@ const QString kTangentKey = QStringLiteral("View/TangentLine");
 constexpr qint64 kLargestConfig = 64 * 1024;
 
 // The settings in the configuration file, or nothing when it must not be touched: a FIFO or a
-// device would block or flood the read, and a folder cannot be read at all.
+// device would block or flood the read, a folder cannot be read at all, and a file that cannot
+// be read or parsed would be written over with what Qt made of it.
 std::unique_ptr<QSettings> OpenSettings() {
     const QString path = ExportMemory::ConfigPath();
     if (path.isEmpty()) {
@@ -28,7 +31,57 @@ std::unique_ptr<QSettings> OpenSettings() {
     if (file.exists() && (!file.isFile() || file.size() > kLargestConfig)) {
         return nullptr;
     }
-    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+    // Qt reads the file at the first access, and tells only the QSettings that read it that it
+    // could not parse it; the next ones share what it made of it. So the file found so is
+    // known by its size and time.
+    static QString unparsed;
+    const QString seen = file.exists() ? QStringLiteral("%1 %2 %3")
+                                             .arg(path, QString::number(file.size()),
+                                                  file.lastModified().toString(Qt::ISODateWithMs))
+                                       : QString();
+    if (!seen.isEmpty() && seen == unparsed) {
+        return nullptr;
+    }
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    static_cast<void>(settings->allKeys());
+    if (settings->status() != QSettings::NoError) {
+        unparsed = seen;
+        return nullptr;
+    }
+    return settings;
+}
+
+// What is remembered where the file cannot be used, or could not be written: for this session
+// only, and before what the file says.
+QVariantHash& SessionValues() {
+    static QVariantHash values;
+    return values;
+}
+
+QVariant Value(const QString& key) {
+    if (SessionValues().contains(key)) {
+        return SessionValues().value(key);
+    }
+    const auto settings = OpenSettings();
+    return settings ? settings->value(key) : QVariant();
+}
+
+void SetValues(const QVariantHash& values) {
+    const auto settings = OpenSettings();
+    if (settings) {
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            settings->setValue(it.key(), it.value());
+        }
+        settings->sync();
+    }
+    const bool written = settings && settings->status() == QSettings::NoError;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (written) {
+            SessionValues().remove(it.key());
+        } else {
+            SessionValues().insert(it.key(), it.value());
+        }
+    }
 }
 
 } // namespace
@@ -43,11 +96,7 @@ QString ExportMemory::ConfigPath() {
 }
 
 std::optional<QString> ExportMemory::Folder() {
-    const auto settings = OpenSettings();
-    if (!settings) {
-        return std::nullopt;
-    }
-    const QString folder = settings->value(kFolderKey).toString();
+    const QString folder = Value(kFolderKey).toString();
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir()) {
         return std::nullopt;
     }
@@ -55,11 +104,7 @@ std::optional<QString> ExportMemory::Folder() {
 }
 
 std::optional<ExportFormat> ExportMemory::PictureFormat() {
-    const auto settings = OpenSettings();
-    if (!settings) {
-        return std::nullopt;
-    }
-    const QString extension = settings->value(kFormatKey).toString();
+    const QString extension = Value(kFormatKey).toString();
     if (extension.isEmpty()) {
         return std::nullopt;
     }
@@ -67,35 +112,20 @@ std::optional<ExportFormat> ExportMemory::PictureFormat() {
 }
 
 void ExportMemory::Remember(const QString& path, ExportFormat format) {
-    const auto settings = OpenSettings();
-    if (!settings) {
-        return;
-    }
-    settings->setValue(kFolderKey, QFileInfo(path).absolutePath());
+    QVariantHash values{{kFolderKey, QFileInfo(path).absolutePath()}};
     if (InfoOf(format).picture) {
-        settings->setValue(kFormatKey, QString::fromLatin1(InfoOf(format).extension));
+        values.insert(kFormatKey, QString::fromLatin1(InfoOf(format).extension));
     }
-    // A file that cannot be written leaves the settings as they were; nothing to tell the user.
-    settings->sync();
+    SetValues(values);
 }
 
 bool ExportMemory::TangentShown() {
-    const auto settings = OpenSettings();
-    if (!settings) {
-        return true;
-    }
-    const QVariant shown = settings->value(kTangentKey);
     // Only what this program writes counts; anything else leaves the default.
-    return shown.toString() != QLatin1String("false");
+    return Value(kTangentKey).toString() != QLatin1String("false");
 }
 
 void ExportMemory::RememberTangentShown(bool shown) {
-    const auto settings = OpenSettings();
-    if (!settings) {
-        return;
-    }
-    settings->setValue(kTangentKey, shown);
-    settings->sync();
+    SetValues({{kTangentKey, shown}});
 }
 
 } // namespace toolkit

@@ -17,7 +17,8 @@
 // The memory is a convenience and never stands in the way of a save: a missing, unreadable,
 // corrupt or unwritable file, a folder or special file in its place, or values that make no sense
 // (a folder that is gone, a format that is not a picture's) are ignored without a word, and the
-// dialog starts as on a first run.
+// dialog starts as on a first run. A file that is there but cannot be read or parsed is never
+// written over: what would be remembered is kept for the session only.
 
 #include "toolkit/chart/export/exportformat.h"
 
