@@ -14,11 +14,6 @@ ColumnCache::Mapping ColumnCache::Mapping::Of(const QCPAxis& keyAxis, const QRec
         grid};
 }
 
-double ColumnCache::Key(const QCPAxis& keyAxis, const Grid& grid, double x) {
-    const double column = std::floor(keyAxis.coordToPixel(x) * grid.scale + grid.offset + 0.5);
-    return keyAxis.rangeReversed() ? -column : column;
-}
-
 void ColumnCache::NoColumn(int key) {
     throw std::out_of_range("no kept column " + std::to_string(key));
 }
@@ -72,7 +67,7 @@ bool ColumnCache::Add(int key, double x, double y, TColor colour) {
 
 bool ColumnCache::Note(const QCPAxis& keyAxis, const QRect& area, double x, double y,
                        TColor colour) {
-    if (!Current(Mapping::Of(keyAxis, area, m_mapping.grid))) {
+    if (!m_valid || !Current(Mapping::Of(keyAxis, area, m_mapping.grid))) {
         Drop(); // the axes moved since the last drawing: the columns are taken afresh
         return true;
     }

@@ -16,6 +16,7 @@
 
 #include <QRect>
 
+#include <cmath>
 #include <vector>
 
 namespace toolkit {
@@ -62,7 +63,10 @@ public:
 
     // The key of x on `keyAxis` in the columns of `grid`: its column, negated on a reversed axis
     // so that keys ascend with x. At a scale of 1 and no offset this is the logical pixel column.
-    static double Key(const QCPAxis& keyAxis, const Grid& grid, double x);
+    static double Key(const QCPAxis& keyAxis, const Grid& grid, double x) {
+        const double column = std::floor(keyAxis.coordToPixel(x) * grid.scale + grid.offset + 0.5);
+        return keyAxis.rangeReversed() ? -column : column;
+    }
 
     // getters:
     // Whether the columns were taken under `mapping` and are complete.
