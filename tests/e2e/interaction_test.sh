@@ -54,11 +54,14 @@ settled_shot "$id" "$E2E_TMP/restored.png"
 [ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/restored.png")" = "0" ] ||
     fail "a drag up and left did not restore the first picture"
 
-# Esc while the button is still down: the drag ends and the release zooms nothing.
+# Esc while the button is still down: the drag ends and the release zooms nothing. The key goes
+# once the drag shows, not before the program has the press (see wait_idle).
 to 150 100
 xdotool mousedown 1
 to 250 200
 to 350 250
+settled_shot "$id" "$E2E_TMP/dragging.png"
+[ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/dragging.png")" -gt 0 ] || fail "no band during a drag"
 type_into "$id" Escape
 xdotool mouseup 1
 away

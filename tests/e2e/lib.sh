@@ -53,7 +53,8 @@ start_x() {
     read -r -t 60 n <"$ready" && [ -n "$n" ] || fail "Xvfb did not start: $(tail -n 3 "$E2E_TMP/xvfb.log")"
     export DISPLAY=":$n"
     openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-    E2E_PIDS+=($!)
+    E2E_WM=$!
+    E2E_PIDS+=($E2E_WM)
     poll 30 wm_running || fail "openbox did not start on $DISPLAY: $(tail -n 3 "$E2E_TMP/openbox.log")"
 }
 wm_running() { wmctrl -m >/dev/null 2>&1; }
@@ -108,11 +109,16 @@ cpu_ticks() {
 }
 
 # Whether process $1 waits in its event loop: its main thread blocked in poll (not for a reply
-# or a lock), where the system lets us see that, and every thread asleep.
+# or a lock) with no timer due within 100 ms (such as the one that paints 5 ms after an
+# update), where the system lets us see that, and every thread asleep.
 asleep() {
-    local call task stat
-    if read -r call _ <"/proc/$1/syscall" 2>/dev/null; then
-        case $call in 7 | 23 | 232 | 270 | 271 | 281) ;; *) return 1 ;; esac # poll, select, epoll
+    local call timeout task stat
+    if read -r call _ _ timeout _ <"/proc/$1/syscall" 2>/dev/null; then
+        case $call in
+        7) [ "$timeout" = 0xffffffff ] || [ $((timeout)) -ge 100 ] || return 1 ;; # poll
+        23 | 232 | 270 | 271 | 281) ;; # select, epoll, ppoll: no timeout to read
+        *) return 1 ;;
+        esac
     fi
     for task in /proc/"$1"/task/*/stat; do
         read -r stat <"$task" 2>/dev/null || continue # a thread that has just ended
@@ -123,18 +129,21 @@ asleep() {
 
 # Waits until the program ($pid, or process $1) has handled everything it was sent so far:
 # after a round trip to the X server of our own, which leaves every event sent before it in the
-# program's socket, it sleeps in its event loop twice in a row without spending CPU time. At
-# most $2 seconds (60).
+# program's socket, it and the window manager sleep in their event loops twice in a row without
+# spending CPU time. The window manager first holds a button press on a window (its grab for
+# click to focus) until it has seen it; a key typed meanwhile reaches the program before the
+# press. At most $2 seconds (60).
 wait_idle() {
     local p=${1:-$pid} end=$((SECONDS + ${2:-60})) calm=0 before stat
     while [ "$calm" -lt 2 ]; do
         read -r stat <"/proc/$p/stat" 2>/dev/null && stat=${stat##*) } && [ "${stat%% *}" != Z ] ||
             fail "the program ended while it was awaited"
         [ "$SECONDS" -lt "$end" ] || fail "the program was still busy after ${2:-60} s"
-        before=$(cpu_ticks "$p")
+        before="$(cpu_ticks "$p") ${E2E_WM:+$(cpu_ticks "$E2E_WM")}"
         xdotool getmouselocation >/dev/null
         sleep 0.01
-        if asleep "$p" && [ "$(cpu_ticks "$p")" = "$before" ]; then
+        if { [ -z "${E2E_WM:-}" ] || asleep "$E2E_WM"; } && asleep "$p" &&
+            [ "$(cpu_ticks "$p") ${E2E_WM:+$(cpu_ticks "$E2E_WM")}" = "$before" ]; then
             calm=$((calm + 1))
         else
             calm=0
