@@ -1,10 +1,10 @@
 # Helpers for the end-to-end tests: a private X server with a window manager, the program in it,
 # screenshots and pixel counts. Sourced by the *_test.sh scripts.
 #
-# Nothing here waits for a fixed time: each wait polls for the state it needs (a window mapped,
+# The tests never wait for a fixed time: each wait polls for the state it needs (a window mapped,
 # the program done with what it was sent, a picture that has stopped changing, a file) and gives
 # up only after a timeout that a working program never comes near, so that a busy machine makes
-# the tests slower, never red.
+# them slower, never red.
 
 set -euo pipefail
 
@@ -78,8 +78,8 @@ wait_window() {
 
 # Whether window $1 has the keyboard focus itself, so that the program takes it as the active
 # window (whose shortcuts work) and keys typed, not sent to a window, go to it. The focus as the
-# X server has it (-f): without -f xdotool looks for a client window below the root or a frame
-# that has it, and finds ours while the window manager has yet to give it the focus.
+# X server has it (-f), not the client window that xdotool otherwise works out from the focused
+# window's parents or children, which can be ours while the root window has the focus.
 has_focus() {
     [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]
 }
@@ -164,8 +164,8 @@ start_program() {
     settled_shot "$id" "$E2E_TMP/started.png"
 }
 
-# Waits about $1 seconds (0.7). Only for a program too slow to be watched with wait_idle, as
-# under valgrind, whose callers poll for the picture they need.
+# Waits $1 seconds (0.7): the pace at which the valgrind run (tests/valgrind/run.sh) polls for
+# the picture it needs. The end-to-end tests wait for states instead.
 settle() {
     sleep "${1:-0.7}"
 }
