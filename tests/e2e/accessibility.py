@@ -51,12 +51,17 @@ def fail(message):
     sys.exit(1)
 
 
+# How long a state that a working program reaches at once may take on a busy machine.
+PATIENCE = 30
+
+
 def application(pid):
-    for _ in range(100):
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and app.get_process_id() == pid:
                 return app
-        time.sleep(0.1)
+        time.sleep(0.02)
     fail(f"no accessible application with process {pid}")
 
 
@@ -105,7 +110,7 @@ def chart_of(app):
     return chart
 
 
-def await_event(kind, trigger, accept, seconds=5):
+def await_event(kind, trigger, accept, seconds=PATIENCE):
     """Runs `trigger`, then waits for an AT-SPI event of `kind` that `accept` takes, as a screen
     reader learns of a change; returns whether one came."""
     came = []

@@ -26,8 +26,8 @@ xdotool key Escape
 kill "$pid"
 
 start_program "$program" keys.log
-xdotool key --window "$id" Return
-settle
+type_into "$id" Return
+wait_idle
 $reader keys "$pid" "$id" || fail "keys"
 $reader centre "$pid" "$id" || fail "centre"
 kill "$pid"
