@@ -64,12 +64,17 @@ def fail(message):
     sys.exit(1)
 
 
+# How long a state that a working program reaches at once may take on a busy machine.
+PATIENCE = 30
+
+
 def application(pid):
-    for _ in range(100):
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and app.get_process_id() == pid:
                 return app
-        time.sleep(0.1)
+        time.sleep(0.02)
     fail(f"no accessible application with process {pid}")
 
 
@@ -118,7 +123,7 @@ def chart_of(app):
     return chart
 
 
-def await_event(kind, trigger, accept, seconds=5):
+def await_event(kind, trigger, accept, seconds=PATIENCE):
     """Runs `trigger`, then waits for an AT-SPI event of `kind` that `accept` takes, as a screen
     reader learns of a change; returns whether one came."""
     came = []
@@ -416,7 +421,7 @@ def waited(find_it, seconds=10):
 def save(pid, window, language):
     app = application(pid)
     title, buttons, error = SAVE[language]
-    subprocess.run(["xdotool", "key", "--window", window, "ctrl+s"], check=True)
+    key(window, "ctrl+s")
     dialog = waited(lambda: next((w for w in app if w.name == title), None))
     if dialog is None:
         fail(f"no window titled {title!r}: {[w.name for w in app]}")

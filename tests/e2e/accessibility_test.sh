@@ -31,8 +31,8 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true # its window is gone before the next start looks for one
 
 start_program "$program" keys.log
-xdotool key --window "$id" Return
-settle
+type_into "$id" Return
+wait_idle
 $reader keys "$pid" "$id" || fail "keys"
 $reader centre "$pid" "$id" || fail "centre"
 kill "$pid"

@@ -78,9 +78,8 @@ EOF
 # on rows of one parity; on device pixels, on both alike.
 start_x
 QT_SCALE_FACTOR=2 start_program "$program" scaled.log
-xdotool key --window "$id" Return
-settle
-shot "$id" "$E2E_TMP/scaled.png"
+type_into "$id" Return
+settled_shot "$id" "$E2E_TMP/scaled.png"
 convert "$E2E_TMP/scaled.png" -alpha off -depth 8 rgb:"$E2E_TMP/scaled.rgb"
 python3 - "$E2E_TMP/scaled.rgb" "$(identify -format '%w %h' "$E2E_TMP/scaled.png")" <<'EOF' || fail "the curve is not on the device pixel grid"
 import sys

@@ -140,25 +140,34 @@ case "$(cat "$E2E_TMP/stderr")" in
 *) expect_error 1 "derivplot: cannot open Wayland display \"wayland-0\": no compositor at \"$runtime/wayland-0\"" ;;
 esac
 
-# Display servers that take the connection and never answer.
-xsocket=
-for n in $(seq 150 199); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        xsocket=/tmp/.X11-unix/X$n
-        break
-    fi
-done
-[ -n "$xsocket" ] || fail "no free X display number"
+# Display servers that take the connection and never answer. The X one takes the first display
+# number from 150 whose socket it can bind (what no other server can then take from under it,
+# unlike a name seen free a moment before), and names its socket in $ready once it listens.
 mkdir -p /tmp/.X11-unix
-python3 - "$runtime/wayland-frozen" "$xsocket" <<'EOF' &
-import socket, sys, time
+ready=$E2E_TMP/xsocket
+python3 - "$runtime/wayland-frozen" "$ready" <<'EOF' &
+import os, socket, sys, time
 servers = []
-for path in sys.argv[1:]:
+def listen(path):
     server = socket.socket(socket.AF_UNIX)
     server.bind(path)
     server.listen(8)
     server.settimeout(0.1)
     servers.append(server)
+listen(sys.argv[1])
+for n in range(150, 200):
+    if os.path.exists(f"/tmp/.X{n}-lock"):
+        continue
+    try:
+        listen(f"/tmp/.X11-unix/X{n}")
+        break
+    except OSError:
+        pass
+else:
+    sys.exit("no free X display number")
+with open(sys.argv[2] + ".new", "w") as named:
+    named.write(servers[-1].getsockname())
+os.rename(sys.argv[2] + ".new", sys.argv[2])
 clients = []
 end = time.time() + 40
 while time.time() < end:
@@ -170,7 +179,9 @@ while time.time() < end:
 EOF
 frozen=$!
 E2E_PIDS+=($frozen)
-for i in $(seq 50); do [ -S "$xsocket" ] && break; sleep 0.1; done
+listening() { [ -s "$ready" ]; }
+poll 30 listening || fail "the frozen servers did not start"
+xsocket=$(cat "$ready")
 start=$(date +%s)
 status=0
 QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-frozen XDG_RUNTIME_DIR=$runtime timeout 20 "$program" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr" || status=$?

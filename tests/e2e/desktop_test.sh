@@ -66,34 +66,10 @@ Y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $NF}')
 # every screenshot compared.
 away() { xdotool mousemove 5 5; }
 
-# The program's mapped popup windows (override-redirect: menus and tips), one id a line.
-popups() {
-    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | while read -r w; do
-        [[ "$(xwininfo -id "$w")" == *'Override Redirect State: yes'* ]] && echo "$w"
-    done || true
-}
-# Waits for a popup to show; prints its id.
-wait_popup() {
-    local i p
-    for i in $(seq 30); do
-        p=$(popups | head -n1)
-        [ -n "$p" ] && { echo "$p"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-wait_no_popup() {
-    local i
-    for i in $(seq 30); do
-        [ -z "$(popups)" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
+# Menus and tips are popups (see lib.sh); keys typed while a menu shows go to the menu.
 away
 [ -z "$(popups)" ] || fail "a popup before anything was done"
-shot "$id" "$E2E_TMP/empty.png"
+settled_shot "$id" "$E2E_TMP/empty.png"
 
 # A right click that does not move opens the menu at the pointer.
 xdotool mousemove $((X + 300)) $((Y + 200)) click 3
@@ -108,24 +84,22 @@ wait_no_popup || fail "Esc left the menu open"
 # The menu keys, with the focus on the button; Enter after Esc presses the button.
 for key in Menu shift+F10; do
     away
-    xdotool key --window "$id" "$key"
+    type_into "$id" "$key"
     wait_popup >/dev/null || fail "$key opened no menu"
     xdotool key Escape
     wait_no_popup || fail "Esc left the menu of $key open"
 done
-settle
-shot "$id" "$E2E_TMP/after_menus.png"
+settled_shot "$id" "$E2E_TMP/after_menus.png"
 [ "$(diff_pixels "$E2E_TMP/empty.png" "$E2E_TMP/after_menus.png")" = "0" ] ||
     fail "opening and closing the menu changed the window"
-xdotool key --window "$id" Return
-settle
-shot "$id" "$E2E_TMP/drawn.png"
+type_into "$id" Return
+settled_shot "$id" "$E2E_TMP/drawn.png"
 [ "$(count_colour "$E2E_TMP/drawn.png" FF0000)" -gt 600 ] || fail "Enter after the menus drew no curve"
 
 # With the curves drawn: the menu, for the screenshot; then the zoom keys.
 xdotool mousemove $((X + 260)) $((Y + 150)) click 3
 menu=$(wait_popup) || fail "a right click on the curves opened no menu"
-settle 0.3
+settled_shot "$menu" "$E2E_TMP/menu.png"
 if [ -n "${DERIVPLOT_MENU_SCREENSHOT:-}" ]; then
     # The window with its frame, as the window manager draws it.
     read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
@@ -137,21 +111,18 @@ fi
 xdotool key Escape
 wait_no_popup || fail "Esc left the menu open"
 away
-xdotool key --window "$id" ctrl+equal
-settle
-shot "$id" "$E2E_TMP/zoomed.png"
+type_into "$id" ctrl+equal
+settled_shot "$id" "$E2E_TMP/zoomed.png"
 changed=$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/zoomed.png")
 [ "$changed" -gt 1000 ] || fail "Ctrl+= changed only $changed pixels"
-xdotool key --window "$id" ctrl+0
-settle
-shot "$id" "$E2E_TMP/reset.png"
+type_into "$id" ctrl+0
+settled_shot "$id" "$E2E_TMP/reset.png"
 [ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/reset.png")" = "0" ] || fail "Ctrl+0 did not restore the view"
 
 # Ctrl+C says it copied, in a tip that goes by itself.
-xdotool key --window "$id" ctrl+c
+type_into "$id" ctrl+c
 wait_popup >/dev/null || fail "Ctrl+C showed no tip"
-wait_no_popup || sleep 2
-[ -z "$(popups)" ] || fail "the tip after Ctrl+C stays"
+wait_no_popup || fail "the tip after Ctrl+C stays"
 
 wmctrl -c Form1
 wait "$pid" && status=0 || status=$?

@@ -34,93 +34,85 @@ drag() {
     xdotool mouseup 1
 }
 # Pixels of colour $2 in the part $3 (WxH+X+Y) of screenshot $1.
-count_in() {
-    convert "$1" -crop "$3" +repage -alpha off txt:- | grep -ci " #${2#\#} " || true
-}
+count_in() { count_colour "$1" "$2" "$3"; }
 
 away
-xdotool key --window "$id" Return
-settle
-shot "$id" "$E2E_TMP/drawn.png"
+type_into "$id" Return
+settled_shot "$id" "$E2E_TMP/drawn.png"
 [ "$(count_colour "$E2E_TMP/drawn.png" FF0000)" -gt 600 ] || fail "no red curve after Enter"
 [ "$(count_in "$E2E_TMP/drawn.png" FFFFFF "$region")" -eq 0 ] ||
     fail "white in the plot before hovering"
 
 drag 150 100 350 250
 away
-settle
-shot "$id" "$E2E_TMP/zoomed.png"
+settled_shot "$id" "$E2E_TMP/zoomed.png"
 changed=$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/zoomed.png")
 [ "$changed" -gt 1000 ] || fail "a drag right and down changed only $changed pixels"
 
 drag 350 250 250 150
 away
-settle
-shot "$id" "$E2E_TMP/restored.png"
+settled_shot "$id" "$E2E_TMP/restored.png"
 [ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/restored.png")" = "0" ] ||
     fail "a drag up and left did not restore the first picture"
 
 # The restore can be taken back: Alt+Left shows the zoom again, Alt+Right the restored view.
-xdotool key --window "$id" alt+Left
-settle
-shot "$id" "$E2E_TMP/back.png"
+type_into "$id" alt+Left
+settled_shot "$id" "$E2E_TMP/back.png"
 [ "$(diff_pixels "$E2E_TMP/zoomed.png" "$E2E_TMP/back.png")" = "0" ] ||
     fail "Alt+Left did not bring the zoom back"
-xdotool key --window "$id" alt+Right
-settle
-shot "$id" "$E2E_TMP/forward.png"
+type_into "$id" alt+Right
+settled_shot "$id" "$E2E_TMP/forward.png"
 [ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/forward.png")" = "0" ] ||
     fail "Alt+Right did not go forward to the restored view"
 
 # The keys drive the readout with the pointer away: Right shows its box and line, Esc hides it.
-xdotool key --window "$id" Right
-settle
-shot "$id" "$E2E_TMP/keyed.png"
+type_into "$id" Right
+settled_shot "$id" "$E2E_TMP/keyed.png"
 [ "$(count_in "$E2E_TMP/keyed.png" FFFFFF "$region")" -gt 300 ] || fail "no readout box after Right"
-xdotool key --window "$id" Escape
-settle
-shot "$id" "$E2E_TMP/unkeyed.png"
+type_into "$id" Escape
+settled_shot "$id" "$E2E_TMP/unkeyed.png"
 [ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/unkeyed.png")" = "0" ] ||
     fail "Esc did not hide the readout"
 
-# Esc while the button is still down: the drag ends and the release zooms nothing.
+# Esc while the button is still down: the drag ends and the release zooms nothing. The key goes
+# once the drag shows, not before the program has the press (see wait_idle).
 to 150 100
 xdotool mousedown 1
 to 250 200
 to 350 250
-xdotool key --window "$id" Escape
+settled_shot "$id" "$E2E_TMP/dragging.png"
+[ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/dragging.png")" -gt 0 ] || fail "no band during a drag"
+type_into "$id" Escape
 xdotool mouseup 1
 away
-settle
-shot "$id" "$E2E_TMP/escaped.png"
+settled_shot "$id" "$E2E_TMP/escaped.png"
 [ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/escaped.png")" = "0" ] ||
     fail "Esc did not cancel the drag"
 
 to 300 180
 xdotool click 4
 away
-settle
-shot "$id" "$E2E_TMP/wheel_in.png"
+settled_shot "$id" "$E2E_TMP/wheel_in.png"
 [ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/wheel_in.png")" -gt 1000 ] ||
     fail "the wheel did not zoom in"
 to 300 180
 xdotool click 5
 xdotool click 5
 away
-settle
-shot "$id" "$E2E_TMP/wheel_out.png"
+settled_shot "$id" "$E2E_TMP/wheel_out.png"
 [ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/wheel_out.png")" -gt 1000 ] ||
     fail "the wheel did not zoom out"
 [ "$(diff_pixels "$E2E_TMP/wheel_in.png" "$E2E_TMP/wheel_out.png")" -gt 1000 ] ||
     fail "out looks like in"
-# A right click opens the chart's menu, and leaves the view; its Reset view (R) restores it.
+# A right click opens the chart's menu, and leaves the view; its Reset view (R) restores it. The
+# key goes to the menu, which holds the keyboard once it shows.
 to 300 180
 xdotool click 3
-settle
+wait_popup >/dev/null || fail "a right click opened no menu"
 xdotool key r
+wait_no_popup || fail "R left the menu open"
 away
-settle
-shot "$id" "$E2E_TMP/double.png"
+settled_shot "$id" "$E2E_TMP/double.png"
 [ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/double.png")" = "0" ] ||
     fail "Reset view in the chart's menu did not restore"
 
@@ -128,8 +120,7 @@ shot "$id" "$E2E_TMP/double.png"
 # shows nothing (a window opening under a resting pointer must look as it did); the next move does.
 to 300 180
 to 301 181
-settle
-shot "$id" "$E2E_TMP/hover.png"
+settled_shot "$id" "$E2E_TMP/hover.png"
 white=$(count_in "$E2E_TMP/hover.png" FFFFFF "$region")
 [ "$white" -gt 300 ] || fail "no readout box while hovering ($white white pixels)"
 black_before=$(count_in "$E2E_TMP/drawn.png" 000000 "$region")
@@ -137,17 +128,18 @@ black=$(count_in "$E2E_TMP/hover.png" 000000 "$region")
 [ "$black" -gt $((black_before + 150)) ] ||
     fail "no readout line while hovering ($black_before -> $black black pixels)"
 away
-settle
-shot "$id" "$E2E_TMP/left.png"
+settled_shot "$id" "$E2E_TMP/left.png"
 [ "$(diff_pixels "$E2E_TMP/drawn.png" "$E2E_TMP/left.png")" = "0" ] ||
     fail "the readout stayed after the pointer left"
 
-xdotool key --window "$id" ctrl+s
-dialog=$(wait_window "Save chart") || fail "Ctrl+S opened no save dialog"
-settle
-xdotool key --window "$dialog" Return
-for i in $(seq 50); do [ -s "$HOME/derivplot.png" ] && break; sleep 0.1; done
-[ -s "$HOME/derivplot.png" ] || fail "Enter in the save dialog wrote no $HOME/derivplot.png"
+# Enter closes the dialog as it goes down, so it comes up on the main window (see type_into).
+type_into "$id" ctrl+s
+dialog=$(wait_window "Save chart" "$pid") || fail "Ctrl+S opened no save dialog"
+wait_focus "$dialog" || fail "the save dialog did not take the keyboard focus"
+wait_idle
+type_into "$dialog" Return
+saved() { [ -s "$HOME/derivplot.png" ]; }
+poll 30 saved || fail "Enter in the save dialog wrote no $HOME/derivplot.png"
 [ "$(identify -format '%m %wx%h' "$HOME/derivplot.png")" = "PNG 689x385" ] ||
     fail "saved $(identify -format '%m %wx%h' "$HOME/derivplot.png")"
 

@@ -33,19 +33,26 @@ dialog_title() {
     local lang=$1 expected=$2
     LANG=$lang start_program "$program" "$lang.log" 2>/dev/null
     [ "$(xdotool getwindowname "$id")" = "Form1" ] || fail "$lang: the caption is '$(xdotool getwindowname "$id")'"
-    xdotool key --window "$id" ctrl+s
-    local dialog="" i
-    for i in $(seq 50); do
-        # wmctrl reads the UTF-8 title (_NET_WM_NAME) that xdotool's search does not.
-        dialog=$(wmctrl -l | awk -v t="$expected" '{ id = $1; $1 = $2 = $3 = ""; sub(/^ +/, ""); if ($0 == t) print id }')
-        [ -n "$dialog" ] && break
-        sleep 0.1
-    done
-    [ -n "$dialog" ] || fail "$lang: no dialog titled '$expected'; windows: $(wmctrl -l | cut -c 15-)"
-    # Ended with the dialog open: a key sent to the dialog may meet a window Qt has replaced.
+    type_into "$id" ctrl+s
+    dialog=""
+    poll 30 find_dialog "$expected" ||
+        fail "$lang: no dialog titled '$expected'; windows: $(wmctrl -l | cut -c 15-)"
+    # Esc closes the dialog as it goes down, so it comes up on the main window (see type_into).
+    wait_focus "$((dialog))" || fail "$lang: the dialog did not take the keyboard focus"
+    wait_idle
+    type_into "$((dialog))" Escape
+    poll 30 no_dialog "$expected" || fail "$lang: Esc left the dialog open"
     kill "$pid"
-    wait "$pid" 2>/dev/null || true # its window is gone before the next start looks for one
+    wait "$pid" 2>/dev/null || true
 }
+# Sets $dialog to the id of the program's window titled $1, if there is one. wmctrl reads the
+# UTF-8 title (_NET_WM_NAME) that xdotool's search does not.
+find_dialog() {
+    dialog=$(wmctrl -lp | awk -v t="$1" -v p="$pid" '{
+        id = $1; owner = $3; $1 = $2 = $3 = $4 = ""; sub(/^ +/, ""); if ($0 == t && owner == p) print id }')
+    [ -n "$dialog" ]
+}
+no_dialog() { ! find_dialog "$1"; }
 dialog_title en_GB.UTF-8 "Save chart"
 dialog_title ru_RU.UTF-8 "Сохранение графика"
 # No texts for German: the window, the dialog included, is English.
@@ -55,18 +62,10 @@ dialog_title de_DE.UTF-8 "Save chart"
 # under an English one (Qt's German texts would write "Strg+C" beside "Copy image"), other ones
 # under a Russian locale.
 menu_picture() {
-    local lang=$1 i w menu=""
+    local lang=$1 menu
     LANG=$lang start_program "$program" "menu-$lang.log" 2>/dev/null
-    xdotool key --window "$id" Menu
-    for i in $(seq 50); do
-        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-            [[ "$(xwininfo -id "$w")" == *'Override Redirect State: yes'* ]] && menu=$w
-        done
-        [ -n "$menu" ] && break
-        sleep 0.1
-    done
-    [ -n "$menu" ] || fail "$lang: the Menu key opened no menu"
-    settle 0.3
+    type_into "$id" Menu
+    menu=$(wait_popup) || fail "$lang: the Menu key opened no menu"
     shot "$menu" "$E2E_TMP/menu-$lang.png"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
@@ -78,3 +77,4 @@ menu_picture ru_RU.UTF-8
     fail "the menu under a German locale is drawn unlike the English one"
 [ "$(diff_pixels "$E2E_TMP/menu-en_US.UTF-8.png" "$E2E_TMP/menu-ru_RU.UTF-8.png")" != 0 ] ||
     fail "the menu under a Russian locale is drawn as the English one"
+echo "languages test passed"

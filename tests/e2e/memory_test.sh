@@ -16,8 +16,8 @@ wait "$pid" 2>/dev/null || true
 (ulimit -v $((size + 12000)) && exec "$program") >"$E2E_TMP/limited.log" 2>&1 &
 pid=$!
 E2E_PIDS+=($pid)
-id=$(wait_window Form1) || fail "no window under the limit ($(cat "$E2E_TMP/limited.log"))"
-settle
+id=$(wait_window Form1 "$pid") || fail "no window under the limit ($(cat "$E2E_TMP/limited.log"))"
+wait_idle
 
 # A viewable window of the program other than Form1: its error box.
 error_box() {
@@ -43,7 +43,7 @@ box=$(press_until_a_box) || fail "2,000 presses found memory left"
 shot "$box" "$E2E_TMP/box.png"
 [ "$(count_colour "$E2E_TMP/box.png" FFFFFF)" -gt 0 ] || fail "the box is blank"
 xdotool windowactivate --sync "$box" key Return
-settle 0.3
+wait_idle
 for i in $(seq 20); do
     xdotool mousemove --window "$id" 370 435 click --repeat 10 --delay 1 1
     box=$(error_box)

@@ -7,23 +7,17 @@ program=$1
 start_x
 
 start_program "$program" out.log
-xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
-xdotool key Return
-settle
-shot "$id" "$E2E_TMP/one.png"
+type_into "$id" Return
+settled_shot "$id" "$E2E_TMP/one.png"
+[ "$(count_colour "$E2E_TMP/one.png" FF0000)" -gt 600 ] || fail "no red curve after the first press"
 rss_before=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
 
 presses=5000
 start=$(date +%s.%N)
-xdotool key --delay 3 --repeat $((presses - 1)) Return
-# Wait until the queue is drained: the window answers a harmless property change once idle.
-for i in $(seq 600); do
-    kill -0 "$pid" 2>/dev/null || fail "the program died during the storm"
-    cpu1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-    sleep 0.5
-    cpu2=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-    [ "$cpu1" = "$cpu2" ] && break
-done
+type_into "$id" --delay 3 --repeat $((presses - 1)) Return
+# Every press has reached the program once xdotool is back; it has handled them, and is still
+# alive, once it rests.
+wait_idle "$pid" 280
 end=$(date +%s.%N)
 rss_after=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
 points=$((presses * 629 * 2))
@@ -41,28 +35,34 @@ else
 fi
 
 # Still responsive, and the drawing is as after one press.
-xdotool key Return
-settle 1
-shot "$id" "$E2E_TMP/after.png"
+type_into "$id" Return
+settled_shot "$id" "$E2E_TMP/after.png"
 [ "$(diff_pixels "$E2E_TMP/one.png" "$E2E_TMP/after.png")" = "0" ] || fail "the drawing changed after the storm"
 
-# Resizes, including to 1 x 1 and to the screen's size.
+# The window's client size (WxH) and map state, as the X server has them.
+geometry() {
+    xwininfo -id "$id" | awk '/^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} /Map State:/ {m = $NF}
+        END {print w "x" h, m}'
+}
+is() { [ "$(geometry)" = "$1" ]; }
+
+# Resizes, including to 1 x 1 and to the screen's size, each handled before the next.
 for size in "1 1" "1280 1024" "100 600" "800 50" "754 514" "2 2" "1000 700"; do
-    xdotool windowsize --sync "$id" $size 2>/dev/null || xdotool windowsize "$id" $size
-    sleep 0.1
-    kill -0 "$pid" 2>/dev/null || fail "died on resize to $size"
+    xdotool windowsize "$id" $size
+    poll 30 is "${size/ /x} IsViewable" || fail "resized to $(geometry), not to $size"
+    wait_idle # fails if the program ends meanwhile
 done
-# Minimise and restore, three times.
+# Minimise and restore, three times, each step done before the next.
 for i in 1 2 3; do
-    xdotool windowminimize --sync "$id" 2>/dev/null || xdotool windowminimize "$id"
-    sleep 0.2
-    wmctrl -i -a "$id" || wmctrl -a Form1
-    sleep 0.2
-    kill -0 "$pid" 2>/dev/null || fail "died on minimise and restore"
+    xdotool windowminimize "$id"
+    poll 30 is "1000x700 IsUnMapped" || fail "minimised: $(geometry)"
+    wmctrl -i -a "$id"
+    poll 30 is "1000x700 IsViewable" || fail "restored: $(geometry)"
+    wait_idle
 done
-xdotool windowsize --sync "$id" 752 489 2>/dev/null || true
-settle 1
-shot "$id" "$E2E_TMP/restored.png"
+xdotool windowsize "$id" 752 489
+poll 30 is "752x489 IsViewable" || fail "resized back to $(geometry)"
+settled_shot "$id" "$E2E_TMP/restored.png"
 [ "$(diff_pixels "$E2E_TMP/one.png" "$E2E_TMP/restored.png")" = "0" ] || fail "controls moved or the drawing changed after resizes"
 
 wmctrl -c Form1

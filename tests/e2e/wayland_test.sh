@@ -21,21 +21,12 @@ socket=derivplot-e2e
 weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --idle-time=0 \
     --debug --socket="$socket" >"$E2E_TMP/weston.log" 2>&1 &
 E2E_PIDS+=($!)
-for i in $(seq 50); do
-    [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
-    sleep 0.1
-done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start: $(tail -n 5 "$E2E_TMP/weston.log")"
+listening() { [ -S "$XDG_RUNTIME_DIR/$socket" ]; }
+poll 30 listening || fail "weston did not start: $(tail -n 5 "$E2E_TMP/weston.log")"
 
 # Waits until the protocol log $1 holds a line matching $2.
-wait_log() {
-    local i
-    for i in $(seq 100); do
-        grep -q -- "$2" "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
-}
+logged() { grep -q -- "$2" "$1" 2>/dev/null; }
+wait_log() { poll 30 logged "$@"; }
 
 # Only Wayland: no DISPLAY, no platform named.
 env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland \
@@ -47,17 +38,21 @@ wait_log "$E2E_TMP/wayland.log" 'xdg_toplevel@[0-9]*\.set_title("Form1")' ||
 grep -q "xdg_toplevel@[0-9]*\.set_app_id(\"$app_id\")" "$E2E_TMP/wayland.log" ||
     fail "the app id is not $app_id: $(grep -o 'set_app_id([^)]*)' "$E2E_TMP/wayland.log")"
 wait_log "$E2E_TMP/wayland.log" 'wl_surface@[0-9]*\.commit()' || fail "the window drew nothing"
-settle 1.5
 
-mkdir "$E2E_TMP/shots"
-(cd "$E2E_TMP/shots" && WAYLAND_DISPLAY=$socket weston-screenshooter) >"$E2E_TMP/shooter.log" 2>&1 ||
-    fail "weston-screenshooter: $(cat "$E2E_TMP/shooter.log")"
-screenshot=$(ls "$E2E_TMP"/shots/*.png | head -n1)
-[ -n "$screenshot" ] || fail "no compositor screenshot"
-red=$(count_colour "$screenshot" FF0000)
-blue=$(count_colour "$screenshot" 0000FF)
-[ "$red" -gt 5 ] && [ "$blue" -gt 5 ] ||
-    fail "the screenshot shows no legend ($red red, $blue blue pixels)"
+# Compositor screenshots until one shows the legend's samples, as the window shows them once the
+# compositor has put its first frames on the screen.
+shows_legend() {
+    rm -rf "$E2E_TMP/shots"
+    mkdir "$E2E_TMP/shots"
+    (cd "$E2E_TMP/shots" && WAYLAND_DISPLAY=$socket weston-screenshooter) >"$E2E_TMP/shooter.log" 2>&1 ||
+        fail "weston-screenshooter: $(cat "$E2E_TMP/shooter.log")"
+    screenshot=$(ls "$E2E_TMP"/shots/*.png | head -n1)
+    [ -n "$screenshot" ] || fail "no compositor screenshot"
+    red=$(count_colour "$screenshot" FF0000)
+    blue=$(count_colour "$screenshot" 0000FF)
+    [ "$red" -gt 5 ] && [ "$blue" -gt 5 ]
+}
+poll 30 shows_legend || fail "the screenshot shows no legend ($red red, $blue blue pixels)"
 if [ -n "${DERIVPLOT_WAYLAND_SCREENSHOT:-}" ]; then
     cp "$screenshot" "$DERIVPLOT_WAYLAND_SCREENSHOT"
 fi

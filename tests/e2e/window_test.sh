@@ -32,40 +32,36 @@ outer_frame() {
 read -r x y width height < <(outer_frame)
 [ "$x,$y ${width}x$height" = "212,127 754x514" ] || fail "outer frame is $x,$y ${width}x$height"
 
-shot "$id" "$E2E_TMP/start.png"
+settled_shot "$id" "$E2E_TMP/start.png"
 [ "$(count_colour "$E2E_TMP/start.png" 008000)" -eq 0 ] || fail "green drawn before a press"
 red=$(count_colour "$E2E_TMP/start.png" FF0000)
 blue=$(count_colour "$E2E_TMP/start.png" 0000FF)
 [ "$red" -gt 5 ] && [ "$red" -lt 100 ] || fail "legend red sample: $red red pixels before a press"
 [ "$blue" -gt 5 ] && [ "$blue" -lt 100 ] || fail "legend blue sample: $blue blue pixels before a press"
 
-xdotool key --window "$id" Return
-settle
-shot "$id" "$E2E_TMP/one.png"
+type_into "$id" Return
+settled_shot "$id" "$E2E_TMP/one.png"
 [ "$(count_colour "$E2E_TMP/one.png" FF0000)" -gt 600 ] || fail "no red curve after Enter"
 [ "$(count_colour "$E2E_TMP/one.png" 0000FF)" -gt 600 ] || fail "no blue curve after Enter"
 
-xdotool key --window "$id" Return
-settle
-shot "$id" "$E2E_TMP/two.png"
+type_into "$id" Return
+settled_shot "$id" "$E2E_TMP/two.png"
 [ "$(diff_pixels "$E2E_TMP/one.png" "$E2E_TMP/two.png")" = "0" ] || fail "second press changed the drawing"
 
-xdotool key --window "$id" Escape
-settle
-shot "$id" "$E2E_TMP/esc.png"
+type_into "$id" Escape
+settled_shot "$id" "$E2E_TMP/esc.png"
 [ "$(diff_pixels "$E2E_TMP/one.png" "$E2E_TMP/esc.png")" = "0" ] || fail "Esc changed the drawing"
 
 wmctrl -c Form1
-for i in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "still running after close"
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+poll 30 ended || fail "still running after close"
 wait "$pid" && status=0 || status=$?
 [ "$status" -eq 0 ] || fail "exit code $status after close"
 
 # A fresh start: Space presses the button too.
 start_program "$program" out2.log
-xdotool key --window "$id" space
-settle
-shot "$id" "$E2E_TMP/space.png"
+type_into "$id" space
+settled_shot "$id" "$E2E_TMP/space.png"
 [ "$(diff_pixels "$E2E_TMP/one.png" "$E2E_TMP/space.png")" = "0" ] || fail "Space did not draw what Enter drew"
 wmctrl -c Form1
 wait "$pid" && status=0 || status=$?

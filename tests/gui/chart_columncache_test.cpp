@@ -38,7 +38,7 @@ TEST_P(ColumnCacheKeys, FindsOnlyTheColumnsItWasResetTo) {
     EXPECT_TRUE(cache.Add(c.key, 0.5, 0.25, clRed)) << "a first point draws";
     const ColumnCache::Column& column = cache.At(c.key);
     EXPECT_EQ(column.count, 1);
-    EXPECT_EQ(column.firstY, 0.25);
+    EXPECT_EQ(column.first.y, 0.25);
     if (c.key > c.lowKey) {
         EXPECT_EQ(cache.At(c.key - 1).count, 0) << "the column before holds nothing";
     }

@@ -1,10 +1,10 @@
-// A line whose visible points are few for the pixel columns (a sampling run's first drawing) is
-// drawn point by point as its columns are taken afresh, and from the kept columns after that:
-// both give exactly the pixels of drawing every segment, for point patterns of up to three
+// A line whose visible points are few for the pixel columns (a sampling run's first drawing) has
+// its columns taken afresh from the points one by one, and is drawn from the kept columns after
+// that: both give exactly the pixels of drawing every segment, for point patterns of up to three
 // points a column (one a column, two, twins, every third column, the sampling run itself), with
 // gaps of NaN and infinity, points off the plot area and far beyond pixel coordinates, a colour
-// of its own at each point (translucent ones too, drawn through the painter between the ones
-// written straight into the image), at device pixel ratios from 1 to 2, on reversed axes too.
+// of its own at each point (translucent ones too), at device pixel ratios from 1 to 2, on
+// reversed axes too.
 #include "curves/curves.h"
 #include "support/named.h"
 #include "support/pixels.h"
@@ -143,7 +143,7 @@ void FillStore(PointStore& store, Pattern pattern, int curve, std::mt19937& rand
 
 // Draws the series on a fresh white image of the case's ratio, every segment or from `caches`.
 QImage Draw(const DenseCase& c, QCustomPlot& plot, const std::vector<PointStore>& series,
-            std::vector<ColumnCache>* caches, std::vector<int>* visits) {
+            std::vector<ColumnCache>* caches, std::vector<bool>* refilled) {
     QImage image((QSizeF(kSize) * c.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     image.setDevicePixelRatio(c.ratio);
@@ -163,7 +163,7 @@ QImage Draw(const DenseCase& c, QCustomPlot& plot, const std::vector<PointStore>
                 renderer.DrawEverySegment(painter);
             } else {
                 renderer.DrawCached(painter, (*caches)[s]);
-                visits->push_back(renderer.Refilled() ? renderer.Visited() : -1);
+                refilled->push_back(renderer.Refilled());
             }
         }
     }
@@ -171,7 +171,7 @@ QImage Draw(const DenseCase& c, QCustomPlot& plot, const std::vector<PointStore>
     return image;
 }
 
-TEST_P(DenseDrawing, PointByPointAndFromKeptColumnsGiveThePixelsOfEverySegment) {
+TEST_P(DenseDrawing, AfreshAndFromKeptColumnsGiveThePixelsOfEverySegment) {
     const DenseCase& c = GetParam();
     InitRange();
     std::mt19937 random(static_cast<unsigned>(c.pattern) * 31 + static_cast<unsigned>(c.ratio * 8));
@@ -200,23 +200,20 @@ TEST_P(DenseDrawing, PointByPointAndFromKeptColumnsGiveThePixelsOfEverySegment) 
 
     const QImage every = Draw(c, plot, series, nullptr, nullptr);
     std::vector<ColumnCache> caches(2);
-    std::vector<int> visits;
-    const QImage afresh = Draw(c, plot, series, &caches, &visits);
-    const QImage kept = Draw(c, plot, series, &caches, &visits);
-    // Not a vacuous comparison: the columns were taken afresh and every point drawn on its own
-    // (the points off the area save the one each side of the visible ones), then drawn kept.
+    std::vector<bool> refilled;
+    const QImage afresh = Draw(c, plot, series, &caches, &refilled);
+    const QImage kept = Draw(c, plot, series, &caches, &refilled);
+    // Not a vacuous comparison: the columns were taken afresh, then drawn kept.
     for (int s = 0; s < 2; ++s) {
-        if (c.pattern != Pattern::OffTheArea) {
-            EXPECT_EQ(visits[s], series[s].Count()) << "series " << s << " drawn point by point";
-        }
-        EXPECT_EQ(visits[2 + s], -1) << "series " << s << " drawn from the kept columns";
+        EXPECT_TRUE(refilled[s]) << "series " << s << " taken afresh";
+        EXPECT_FALSE(refilled[2 + s]) << "series " << s << " drawn from the kept columns";
     }
     QImage blank(every.size(), every.format());
     blank.fill(Qt::white);
     QPoint at;
     EXPECT_GT(DifferingPixels(every, blank, &at), kColumns) << "what the series drew";
     EXPECT_EQ(DifferingPixels(afresh, every, &at), 0)
-        << "point by point, first at " << at.x() << "," << at.y();
+        << "taken afresh, first at " << at.x() << "," << at.y();
     EXPECT_EQ(DifferingPixels(kept, every, &at), 0)
         << "from the kept columns, first at " << at.x() << "," << at.y();
 }

@@ -138,8 +138,8 @@ void FillStore(PointStore& store, Shape shape, int n, std::mt19937& random) {
     }
 }
 
-// Draws both series on a fresh image (or pixmap) of the case's ratio, in one of the three ways.
-enum class Way { EverySegment, Reduced, Cached };
+// Draws both series on a fresh image (or pixmap) of the case's ratio, every segment or reduced.
+enum class Way { EverySegment, Cached };
 
 QImage Draw(const RendererCase& c, Plot& plot,
             const std::vector<std::unique_ptr<PointStore>>& series,
@@ -172,9 +172,6 @@ QImage Draw(const RendererCase& c, Plot& plot,
             case Way::EverySegment:
                 renderer.DrawEverySegment(painter);
                 break;
-            case Way::Reduced:
-                renderer.DrawReduced(painter);
-                break;
             case Way::Cached:
                 renderer.DrawCached(painter, caches[s]);
                 break;
@@ -206,12 +203,9 @@ TEST_P(LineRendererSame, ReducedDrawingsGiveThePixelsOfEverySegment) {
         }
         std::vector<ColumnCache> caches(series.size());
         const QImage every = Draw(c, plot, series, caches, Way::EverySegment);
-        const QImage reduced = Draw(c, plot, series, caches, Way::Reduced);
         const QImage filled = Draw(c, plot, series, caches, Way::Cached); // columns taken afresh
         const QImage kept = Draw(c, plot, series, caches, Way::Cached);   // columns kept
         QPoint at;
-        EXPECT_EQ(DifferingPixels(reduced, every, &at), 0)
-            << "reduced, round " << round << ", first at " << at.x() << "," << at.y();
         EXPECT_EQ(DifferingPixels(filled, every, &at), 0)
             << "cached afresh, round " << round << ", first at " << at.x() << "," << at.y();
         EXPECT_EQ(DifferingPixels(kept, every, &at), 0)

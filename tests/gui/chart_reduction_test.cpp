@@ -49,10 +49,9 @@ protected:
         panel->show();
     }
 
-    void SetDrawing(bool reduction, bool caching) {
+    void SetReduction(bool on) {
         for (TLineSeries* s : {series1, series2}) {
-            s->SetColumnReduction(reduction);
-            s->SetColumnCaching(caching);
+            s->SetColumnReduction(on);
         }
     }
 
@@ -74,20 +73,17 @@ protected:
     }
 
     // Renders as the series stand (by default from the kept columns, which were updated as the
-    // points came), then with columns reduced afresh, then with every segment; all three must
-    // match pixel for pixel. Leaves the series drawing from kept columns taken afresh. Returns the
+    // points came), then with every segment, then from columns taken afresh; all three must match
+    // pixel for pixel. Leaves the series drawing from kept columns taken afresh. Returns the
     // points the first drawing of series1 read.
     int ExpectSameAllWays() {
         const QImage current = Render();
         const int visits = series1->LastDrawVisits();
-        SetDrawing(true, false);
-        const QImage reduced = Render();
-        SetDrawing(false, false);
+        SetReduction(false);
         const QImage every = Render();
-        SetDrawing(true, true);
+        SetReduction(true);
         const QImage cached = Render();
         ExpectSamePixels(current, every, "as drawn");
-        ExpectSamePixels(reduced, every, "reduced afresh");
         ExpectSamePixels(cached, every, "from columns taken afresh");
         // Not a vacuous comparison: the series did draw.
         const QRect plot = chart->PlotArea();
@@ -115,14 +111,11 @@ protected:
     // As ExpectSameAllWays(), at a device pixel ratio. Returns the image of every segment.
     QImage ExpectSameAllWaysAt(double ratio) {
         const QImage current = RenderAt(ratio);
-        SetDrawing(true, false);
-        const QImage reduced = RenderAt(ratio);
-        SetDrawing(false, false);
+        SetReduction(false);
         const QImage every = RenderAt(ratio);
-        SetDrawing(true, true);
+        SetReduction(true);
         const QImage cached = RenderAt(ratio);
         ExpectSamePixels(current, every, "as drawn");
-        ExpectSamePixels(reduced, every, "reduced afresh");
         ExpectSamePixels(cached, every, "from columns taken afresh");
         return every;
     }

@@ -106,19 +106,11 @@ void TLineSeries::SetColumnReduction(bool on) {
     }
 }
 
-void TLineSeries::SetColumnCaching(bool on) {
-    if (on != m_columnCaching) {
-        m_columnCaching = on;
-        m_columns.Drop();
-        m_chart->QueueReplot();
-    }
-}
-
 int TLineSeries::AddPoint(double x, double y, std::string_view label, TColor colour) {
     const int pos = m_points.Add(x, y, label, colour);
     // Note() answers for kept columns that do not hold, too: they may draw anything.
-    const bool redraw = mKeyAxis.isNull() ||
-                        LineRenderer::Note(m_columns, *mKeyAxis, m_chart->PlotArea(), x, y, colour);
+    const bool redraw =
+        mKeyAxis.isNull() || m_columns.Note(*mKeyAxis, m_chart->PlotArea(), x, y, colour);
     m_drawingStale = m_drawingStale || redraw;
     m_chart->SeriesChanged();
     return pos;
@@ -176,13 +168,11 @@ void TLineSeries::draw(QCPPainter* painter) {
     m_chart->DrawGuarded([&] {
         LineRenderer renderer(m_points, *mKeyAxis, *mValueAxis, area, m_seriesColor,
                               m_chart->palette());
-        if (!m_columnReduction) {
-            renderer.DrawEverySegment(*painter);
-        } else if (m_columnCaching) {
+        if (m_columnReduction) {
             renderer.DrawCached(*painter, m_columns);
             m_columnRefills += renderer.Refilled() ? 1 : 0;
         } else {
-            renderer.DrawReduced(*painter);
+            renderer.DrawEverySegment(*painter);
         }
         m_lastDrawVisits = renderer.Visited();
     });

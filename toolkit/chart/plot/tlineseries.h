@@ -53,12 +53,9 @@ public:
     int Count() const { return m_points.Count(); }
     const PointStore& Points() const { return m_points; }
     // Whether drawing reduces each pixel column to its first, lowest, highest and last point (the
-    // default) or draws every segment. Both give the same pixels; the second exists to show it.
+    // default), kept from one drawing to the next and taking in each added point as it comes, or
+    // draws every segment. Both give the same pixels; the second exists to show it.
     bool ColumnReduction() const { return m_columnReduction; }
-    // Whether a reduced drawing keeps the reduced columns for the next one (the default), taking
-    // in each added point as it comes, or reduces every column afresh from the points each time.
-    // Both give the same pixels.
-    bool ColumnCaching() const { return m_columnCaching; }
     // Points the last drawing joined by segments.
     int LastDrawVisits() const { return m_lastDrawVisits; }
     // How many times drawing has taken the kept columns afresh from the points: at the first
@@ -74,7 +71,6 @@ public:
     void SetSeriesColor(TColor colour);
     void SetActive(bool active);
     void SetColumnReduction(bool on);
-    void SetColumnCaching(bool on);
 
     // actions:
     // Inserts the point so that x stays ascending, after any points of equal x, and returns its
@@ -109,7 +105,6 @@ private:
     TChartValueList* m_yValues;
     ColumnCache m_columns; // valid from a cached drawing until the x mapping changes
     bool m_columnReduction = true;
-    bool m_columnCaching = true;
     int m_lastDrawVisits = 0;
     int m_columnRefills = 0;
     bool m_drawingStale = true;
