@@ -165,12 +165,13 @@ private:
     void LayOutScrollBars();
     void ScrollToBars();
 
-    TFont* m_font;
     // Created in the constructor's body, the corner last (see childEvent()); the corner covers
-    // the square between the two bars.
+    // the square between the two bars. Declared before m_font, so that they are null when the
+    // font's creation reaches childEvent().
     QScrollBar* m_horzScrollBar = nullptr;
     QScrollBar* m_vertScrollBar = nullptr;
     QWidget* m_corner = nullptr;
+    TFont* m_font;
     TEvent m_onCreate;
     // The outer frame asked for; BoundsRect() reads the real frame once the window has shown.
     QRect m_bounds{0, 0, 320, 240};

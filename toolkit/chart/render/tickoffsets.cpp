@@ -62,10 +62,13 @@ bool TickOffsets::Show(bool labelled) {
         const int height = metrics.boundingRect(QRect(), Qt::TextDontClip, text).height();
         room.at(i) = text.isEmpty() ? 0 : height + (i == 0 ? 0 : metrics.height() / 2);
     }
-    const QMargins margins = m_margins + QMargins(0, room[1], 0, 0);
-    const bool changed =
-        m_plot.xAxis->padding() != m_padding + room[0] || m_plot.axisRect()->margins() != margins;
+    // Only the top margin is the offsets' to set: the left and bottom ones follow the tick labels
+    // (automatic margins), so they differ from one layout to the next.
+    QMargins margins = m_plot.axisRect()->margins();
+    const int top = m_margins.top() + room[1];
+    const bool changed = m_plot.xAxis->padding() != m_padding + room[0] || margins.top() != top;
     m_plot.xAxis->setPadding(m_padding + room[0]);
+    margins.setTop(top);
     m_plot.axisRect()->setMargins(margins);
     return changed;
 }
