@@ -200,10 +200,13 @@ expect_error 1 "derivplot: cannot open display \":${xsocket##*/X}\": the X serve
 # The table. Each row: NAME | WHERE | STATUS | STDERR | COMMAND | CHECK. COMMAND runs in bash in a
 # fresh folder $D on the file system WHERE: disk (the tests' own), tmpfs (a real tmpfs), fuse
 # (bindfs, which has no unnamed files, so that the writer falls back to a named temporary file)
-# or root (the disk, for a row that needs root); a row whose file system or user cannot be had is
-# skipped, and says so. The exit status must be STATUS, stderr the one line STDERR (nothing where
+# or root (the disk, for a row that needs root), or limit (the disk, for a row that limits the
+# address space: not where the program is built with AddressSanitizer, whose shadow memory no
+# such limit leaves room for); a row whose file system, user or build cannot be had is skipped,
+# and says so. The exit status must be STATUS, stderr the one line STDERR (nothing where
 # that is empty), and CHECK, run in $D, must pass. $P is the program.
 P=$(readlink -f "$program")
+sanitized=$(ldd "$P" 2>/dev/null | grep -q libasan && echo yes || echo no)
 rows=$E2E_TMP/rows
 ref=$E2E_TMP/reference
 mkdir "$rows" "$ref"
@@ -359,11 +362,11 @@ size_limit_csv                        |disk |1  |derivplot: cannot write "c.csv"
 size_limit_png                        |disk |1  |derivplot: cannot write "p.png": File too large |older p.png; ulimit -f 10; "$P" --export p.png --size 2000x1500 |kept p.png && only p.png
 size_limit_svg_on_tmpfs               |tmpfs|1  |derivplot: cannot write "s.svg": File too large |older s.svg; ulimit -f 10; "$P" --export s.svg |kept s.svg && only s.svg
 size_limit_pdf_named_temporary        |fuse |1  |derivplot: cannot write "d.pdf": File too large |older d.pdf; ulimit -f 10; "$P" --export d.pdf --presses 20 |kept d.pdf && only d.pdf
-memory_pdf_as_reported                |disk |1  |derivplot: cannot write "g.pdf": not enough memory |older g.pdf; ulimit -v 120000; "$P" --export g.pdf --presses 1000 --size 8192x8192 |kept g.pdf && only g.pdf
-memory_sweep_png                      |disk |0  | |older g.png; memory_sweep g.png --presses 1000 --size 8192x8192 |only g.png
-memory_sweep_svg                      |disk |0  | |older g.svg; memory_sweep g.svg --presses 1000 --size 8192x8192 |only g.svg
-memory_sweep_pdf                      |disk |0  | |older g.pdf; memory_sweep g.pdf --presses 1000 --size 8192x8192 |only g.pdf
-memory_sweep_csv                      |disk |0  | |older g.csv; memory_sweep g.csv --presses 1000 |only g.csv
+memory_pdf_as_reported                |limit|1  |derivplot: cannot write "g.pdf": not enough memory |older g.pdf; ulimit -v 120000; "$P" --export g.pdf --presses 1000 --size 8192x8192 |kept g.pdf && only g.pdf
+memory_sweep_png                      |limit|0  | |older g.png; memory_sweep g.png --presses 1000 --size 8192x8192 |only g.png
+memory_sweep_svg                      |limit|0  | |older g.svg; memory_sweep g.svg --presses 1000 --size 8192x8192 |only g.svg
+memory_sweep_pdf                      |limit|0  | |older g.pdf; memory_sweep g.pdf --presses 1000 --size 8192x8192 |only g.pdf
+memory_sweep_csv                      |limit|0  | |older g.csv; memory_sweep g.csv --presses 1000 |only g.csv
 scale_factor_48                       |disk |0  | |QT_SCALE_FACTOR=48 "$P" --export s.png |same s.png plain.png
 scale_factor_100                      |disk |0  | |QT_SCALE_FACTOR=100 "$P" --export s.png |same s.png plain.png
 scale_factor_1_5                      |disk |0  | |QT_SCALE_FACTOR=1.5 "$P" --export s.png |same s.png plain.png
@@ -400,9 +403,15 @@ while IFS='|' read -r name where expected message command check; do
     tmpfs) base=$where_tmpfs ;;
     fuse) base=$where_fuse ;;
     root) base=$([ $root = no ] || echo "$rows") ;;
+    limit) base=$([ $sanitized = yes ] || echo "$rows") ;;
     esac
     if [ -z "$base" ]; then
-        echo "skipped $name: no $where here (root is needed$([ "$where" != fuse ] || echo ', with /dev/fuse and bindfs'))"
+        case $where in
+        limit) why="the program is built with AddressSanitizer" ;;
+        fuse) why="root is needed, with /dev/fuse and bindfs" ;;
+        *) why="root is needed" ;;
+        esac
+        echo "skipped $name: no $where here ($why)"
         skipped=$((skipped + 1))
         continue
     fi

@@ -5,6 +5,11 @@
 # graceful close ends the process with exit code 0: never a crash.
 source "$(dirname "$0")/lib.sh"
 program=$1
+# AddressSanitizer's shadow memory needs more address space than any such limit leaves.
+if ldd "$(readlink -f "$program")" 2>/dev/null | grep -q libasan; then
+    echo "skipped: the program is built with AddressSanitizer"
+    exit 0
+fi
 start_x
 
 # What the window takes once it is up.
