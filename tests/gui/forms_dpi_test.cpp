@@ -72,15 +72,8 @@ QString Text(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-// Brings Qt up on the configured screen, loads the form and compares; prints what it found.
-bool LayoutMatches(const DpiCase& c, const QString& configFile) {
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + configFile.toLocal8Bit());
-    static int argc = 1;
-    static char program[] = "forms_dpi_test";
-    static char* argv[] = {program, nullptr};
-    QApplication application(argc, argv);
-    TTestForm form(nullptr);
-
+// Compares the form loaded on the configured screen; prints what it found.
+bool LayoutMatches(const DpiCase& c, TTestForm& form) {
     const int textHeight = c.rescales ? QFontMetrics(form.Font()->ToQFont()).height() : 13;
     const QRect button1 = Expected(QRect(288, 416, 161, 41), textHeight);
     const QRect button2 = Expected(QRect(24, 8, 689, 385), textHeight);
@@ -101,8 +94,8 @@ bool LayoutMatches(const DpiCase& c, const QString& configFile) {
            std::abs(form.devicePixelRatioF() - ratio) < 1e-9;
 }
 
-// Runs `check` in the child on one screen of `width` x `height` device pixels: exits with 0 when
-// it holds. Qt is shut down before the exit.
+// Brings Qt up in the child on one screen of `width` x `height` device pixels, loads the form and
+// runs `check` on it: exits with 0 when it holds. Qt is shut down before the exit.
 template <class Check>
 [[noreturn]] void OnScreen(int width, int height, int logicalDpi, int baseDpi, Check check) {
     QTemporaryFile config;
@@ -117,14 +110,23 @@ template <class Check>
                      .arg(baseDpi)
                      .toUtf8());
     config.flush();
-    const bool holds = check(config.fileName());
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    bool holds = false;
+    {
+        static int argc = 1;
+        static char program[] = "forms_dpi_test";
+        static char* argv[] = {program, nullptr};
+        QApplication application(argc, argv);
+        TTestForm form(nullptr);
+        holds = check(form);
+    }
     config.remove(); // exit() runs no destructors here
     std::exit(holds ? 0 : 1);
 }
 
 [[noreturn]] void CheckLayout(const DpiCase& c) {
     OnScreen(1920, 1200, c.logicalDpi, c.baseDpi,
-             [&c](const QString& config) { return LayoutMatches(c, config); });
+             [&c](TTestForm& form) { return LayoutMatches(c, form); });
 }
 
 class TFormDpiTest : public testing::TestWithParam<DpiCase> {};
@@ -152,13 +154,7 @@ struct ScreenCase {
     QRect frame;
 };
 
-bool OpensAt(const ScreenCase& c, const QString& configFile) {
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + configFile.toLocal8Bit());
-    static int argc = 1;
-    static char program[] = "forms_dpi_test";
-    static char* argv[] = {program, nullptr};
-    QApplication application(argc, argv);
-    TTestForm form(nullptr);
+bool OpensAt(const ScreenCase& c, TTestForm& form) {
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
         return false;
@@ -174,7 +170,7 @@ class TFormScreenTest : public testing::TestWithParam<ScreenCase> {};
 TEST_P(TFormScreenTest, TheWindowOpensWhollyOnTheScreen) {
     const ScreenCase& c = GetParam();
     EXPECT_EXIT(OnScreen(c.width, c.height, c.logicalDpi, 96,
-                         [&c](const QString& config) { return OpensAt(c, config); }),
+                         [&c](TTestForm& form) { return OpensAt(c, form); }),
                 testing::ExitedWithCode(0), "");
 }
 
