@@ -511,24 +511,6 @@ TEST(WriteFifo, TheReaderGetsEverythingOrTheWriteFailsWithBrokenPipe) {
     EXPECT_EQ(Entries(QFile::encodeName(folder.path())), QList<QByteArray>{"pipe.csv"});
 }
 
-// A writer that fails part of the way leaves the older file whole and no temporary file.
-TEST(WriteFailure, AnExceptionFromTheWriterKeepsTheOlderFile) {
-    QTemporaryDir folder;
-    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("out.csv")));
-    WriteOlder(path);
-    try {
-        FileWriter::Write(QString::fromUtf8(path), [](QIODevice& out) {
-            out.write(kContents);
-            throw std::runtime_error("the encoder gave up");
-        });
-        ADD_FAILURE() << "no error";
-    } catch (const FileWriter::Error& error) {
-        EXPECT_EQ(error.Reason(), QStringLiteral("the encoder gave up"));
-    }
-    EXPECT_EQ(ReadAll(path), kOlder);
-    EXPECT_EQ(Entries(QFile::encodeName(folder.path())), QList<QByteArray>{"out.csv"});
-}
-
 // Where the file system has unnamed files, the new contents have no name until they are
 // complete: nothing can be left behind, whatever ends the process.
 TEST(WriteUnnamed, NothingButTheOlderFileIsInTheFolderWhileWriting) {
@@ -554,10 +536,19 @@ TEST(WriteUnnamed, NothingButTheOlderFileIsInTheFolderWhileWriting) {
     }
 }
 
-// Failures that are not the file's: a size limit (ulimit -f), which would otherwise kill the
-// process with SIGXFSZ, and memory running out in the writer. Each is a reason; the older file
-// stays and nothing is left.
-TEST(WriteFailure, ASizeLimitIsFileTooLargeAndTheProcessLivesOn) {
+// A write that fails part of the way, for a reason that is not the file's: the writer's own
+// exception, a size limit (ulimit -f), which would otherwise kill the process with SIGXFSZ, and
+// memory running out in the writer. Each is a reason; the older file stays whole and nothing is
+// left.
+struct FailureCase {
+    const char* name;
+    std::function<void(QIODevice&)> write;
+    const char* reason;
+};
+
+class WriteFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(WriteFailure, IsAReasonAndKeepsTheOlderFile) {
     QTemporaryDir folder;
     const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("out.csv")));
     WriteOlder(path);
@@ -568,33 +559,38 @@ TEST(WriteFailure, ASizeLimitIsFileTooLargeAndTheProcessLivesOn) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     QString reason;
     try {
-        FileWriter::Write(QString::fromUtf8(path),
-                          [](QIODevice& out) { out.write(QByteArray(1 << 16, 'x')); });
+        FileWriter::Write(QString::fromUtf8(path), GetParam().write);
+        ADD_FAILURE() << "no error";
     } catch (const FileWriter::Error& error) {
         reason = error.Reason();
     }
     ::setrlimit(RLIMIT_FSIZE, &previous);
-    EXPECT_EQ(reason, QStringLiteral("File too large"));
+    EXPECT_EQ(reason, QString::fromUtf8(GetParam().reason));
     EXPECT_EQ(ReadAll(path), kOlder);
     EXPECT_EQ(Entries(QFile::encodeName(folder.path())), QList<QByteArray>{"out.csv"});
 }
 
-TEST(WriteFailure, MemoryRunningOutIsAReason) {
-    QTemporaryDir folder;
-    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("out.csv")));
-    WriteOlder(path);
-    try {
-        FileWriter::Write(QString::fromUtf8(path), [](QIODevice& out) {
-            out.write(kContents);
-            throw std::bad_alloc();
-        });
-        ADD_FAILURE() << "no error";
-    } catch (const FileWriter::Error& error) {
-        EXPECT_EQ(error.Reason(), QStringLiteral("not enough memory"));
-        EXPECT_EQ(error.Reason(), FileWriter::NotEnoughMemory());
-    }
-    EXPECT_EQ(ReadAll(path), kOlder);
-    EXPECT_EQ(Entries(QFile::encodeName(folder.path())), QList<QByteArray>{"out.csv"});
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteFailure,
+    ::testing::Values(FailureCase{"writer_throws",
+                                  [](QIODevice& out) {
+                                      out.write(kContents);
+                                      throw std::runtime_error("the encoder gave up");
+                                  },
+                                  "the encoder gave up"},
+                      FailureCase{"size_limit",
+                                  [](QIODevice& out) { out.write(QByteArray(1 << 16, 'x')); },
+                                  "File too large"},
+                      FailureCase{"memory_runs_out",
+                                  [](QIODevice& out) {
+                                      out.write(kContents);
+                                      throw std::bad_alloc();
+                                  },
+                                  "not enough memory"}),
+    testing_named::CaseName());
+
+TEST(WriteFailure, NotEnoughMemoryIsTheReasonMemoryRunningOutGives) {
+    EXPECT_EQ(FileWriter::NotEnoughMemory(), QStringLiteral("not enough memory"));
 }
 
 // Messages stay one line whatever the name holds.
