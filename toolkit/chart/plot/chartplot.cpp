@@ -9,8 +9,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QImage>
-#include <QPainter>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -351,19 +349,12 @@ void ChartPlot::paintEvent(QPaintEvent* event) {
 }
 
 void ChartPlot::PrepareForData() {
-    // While the window waits for its first input, the series layer gets its buffer, and the tick
-    // labels' glyphs are rasterised and their shaping set up in their font (the empty chart
-    // shows no labels): the first frame with data need do neither.
+    // While the window waits for its first input, the series layer gets its buffer: the first
+    // frame with data need not make it.
     m_prepared = true;
     if (m_seriesLayer->mode() != QCPLayer::lmBuffered) {
         replot();
     }
-    QImage scratch(QSize(64, 16) * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
-    scratch.setDevicePixelRatio(devicePixelRatio());
-    scratch.fill(Qt::transparent);
-    QPainter painter(&scratch);
-    painter.setFont(xAxis->tickLabelFont());
-    painter.drawText(QPointF(0, 12), QStringLiteral("-0123456789.e"));
 }
 
 void ChartPlot::BuildLayout() {
